@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the animated-cursor fuzzer with clang in a build directory of its
+# own and runs it for a short while over a freshly generated seed corpus.
+# Fails when the fuzzer finds a crash, a leak, undefined behaviour or a hang.
+#
+#   scripts/fuzz-smoke.sh [SECONDS]        (default 30)
+#   FUZZ_BUILD_DIR=DIR                     (default: build-fuzz in the repo)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+seconds=${1:-30}
+
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target fuzz_ani_cursor make_ani_corpus
+
+seeds=$build/seeds
+corpus=$build/corpus
+rm -rf "$seeds"
+mkdir -p "$corpus"
+"$build/make_ani_corpus" "$seeds"
+
+# New inputs go to the first directory, which is kept between runs;
+# crash reproducers land in the build directory.
+"$build/fuzz_ani_cursor" \
+  -max_total_time="$seconds" -rss_limit_mb=512 -timeout=5 -max_len=65536 \
+  -dict="$root/fuzz/ani.dict" -artifact_prefix="$build/" -print_final_stats=1 \
+  "$corpus" "$seeds"

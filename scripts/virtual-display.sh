@@ -1,0 +1,44 @@
+# Sourced by the run and test scripts: starts Xvfb with the openbox window
+# manager on a free display and exports VDISPLAY (e.g. ":57") and VDISPLAY_PIDS.
+# stop_virtual_display ends both. Extra Xvfb arguments may be passed in
+# XVFB_ARGS.
+
+start_virtual_display() {
+  local fdfile
+  fdfile=$(mktemp)
+  # -displayfd picks a free display number and writes it once the server is up.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp ${XVFB_ARGS:-} 3>"$fdfile" >/dev/null 2>&1 &
+  local xvfb_pid=$!
+  local tries=0
+  while [[ ! -s "$fdfile" ]]; do
+    sleep 0.1
+    tries=$((tries + 1))
+    if ((tries > 100)) || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb did not start" >&2
+      rm -f "$fdfile"
+      return 1
+    fi
+  done
+  VDISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+  DISPLAY="$VDISPLAY" openbox >/dev/null 2>&1 &
+  local wm_pid=$!
+  VDISPLAY_PIDS="$xvfb_pid $wm_pid"
+  # Wait for the window manager to announce itself.
+  tries=0
+  until DISPLAY="$VDISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    sleep 0.1
+    tries=$((tries + 1))
+    if ((tries > 100)); then echo "openbox did not start" >&2; break; fi
+  done
+  export VDISPLAY VDISPLAY_PIDS
+}
+
+stop_virtual_display() {
+  if [[ -n "${VDISPLAY_PIDS:-}" ]]; then
+    # shellcheck disable=SC2086
+    kill $VDISPLAY_PIDS 2>/dev/null || true
+    wait $VDISPLAY_PIDS 2>/dev/null || true
+    VDISPLAY_PIDS=""
+  fi
+}

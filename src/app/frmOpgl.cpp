@@ -1,0 +1,165 @@
+#include "app/frmOpgl.h"
+
+#include "anim/clock.h"
+#include "anim/key_table.h"
+#include "anim/status_text.h"
+#include "app/texts.h"
+#include "platform/animated_cursor.h"
+#include "platform/application.h"
+#include "platform/cp950.h"
+#include "platform/cursors.h"
+#include "platform/dialogs.h"
+#include "platform/menu.h"
+#include "platform/screen.h"
+#include "platform/status_bar.h"
+#include "platform/timer.h"
+#include "render/projection.h"
+#include "render/scene.h"
+
+TfrmOPGLRC::TfrmOPGLRC()
+{
+    SetBounds(238, 179, 546, 427);
+    SetCaption(std::string(kFormCaption));
+    SetBlackBackground();
+    SetFont("MS Sans Serif", 11);
+    SetHint(std::string(kHint));
+
+    Timer = std::make_unique<platform::Timer>();
+    Timer->SetInterval(33);
+    Timer->OnTimer = [this] { TimerTimer(); };
+
+    StatusBar1 = &CreateStatusBar();
+    for (const auto& panel : kInitialStatusPanels) StatusBar1->AddPanel(std::string(panel.text), panel.width);
+    StatusBar1->SetHint(std::string(kHint));
+
+    MainMenu1 = &CreateMainMenu();
+    Show1 = MainMenu1->Add(DecodeCp950(kShowMenuCaptionBig5));
+    N1 = Show1->Add(DecodeCp950(kFullScreenCaptionBig5), [this] { N1Click(); });
+    Help2 = MainMenu1->Add(DecodeCp950(kHelpMenuCaptionBig5));
+    Help1 = Help2->Add(DecodeCp950(kHowToOperateCaptionBig5), [this] { Help1Click(); });
+
+    FormCreate();
+}
+
+TfrmOPGLRC::~TfrmOPGLRC()
+{
+    FormDestroy();
+}
+
+void TfrmOPGLRC::Trace(std::string_view event) const
+{
+    if (EventTrace) EventTrace(event);
+}
+
+void TfrmOPGLRC::FormCreate()
+{
+    Trace("FormCreate");
+    AssignViewStateDefaults(*this);
+    CreateRenderingContext(this);
+    Timer->SetEnabled(true);
+}
+
+void TfrmOPGLRC::FormDestroy()
+{
+    Trace("FormDestroy");
+    Timer->SetEnabled(false);
+    DestroyRenderingContext();
+}
+
+void TfrmOPGLRC::FormActivate()
+{
+    Trace("FormActivate");
+    auto cursor = platform::LoadCursorFromFile(CursorFile);
+    if (!cursor) {
+        platform::ShowMessage(std::string(kCursorNotLoaded));
+        return;
+    }
+    platform::RegisterCursor(1, std::move(cursor));
+    SetClientCursor(1);
+}
+
+void TfrmOPGLRC::FormResize()
+{
+    Trace("FormResize");
+    ViewWidth = OuterWidth();
+    ViewHeight = OuterHeight();
+    ApplyProjection(Gl());
+    Invalidate();
+}
+
+void TfrmOPGLRC::FormKeyPress(char Key)
+{
+    switch (ApplyKey(*this, Key, FullScreenMode)) {
+    case KeyAction::LeaveFullScreen: LeaveFullScreen(); break;
+    case KeyAction::Close: Close(); break;
+    case KeyAction::ToggleTimer:
+        if (Timer->Enabled()) Timer->SetEnabled(false);
+        else if (!Timer->SetEnabled(true)) return;
+        break;
+    case KeyAction::None: break;
+    }
+    RefreshStatusPanels();
+}
+
+void TfrmOPGLRC::RefreshStatusPanels()
+{
+    for (const PanelText& panel : StatusPanelTexts(*this)) StatusBar1->SetPanelText(panel.index, panel.text);
+}
+
+void TfrmOPGLRC::FormCloseQuery(bool& CanClose)
+{
+    Trace("FormCloseQuery");
+    CanClose = platform::MessageDlg(std::string(kExitQuestion), platform::MsgDlgType::Confirmation,
+                                    platform::mbYes | platform::mbNo, 0) == platform::ModalResult::Yes;
+}
+
+void TfrmOPGLRC::TimerTimer()
+{
+    AdvanceAngle(*this);
+    StatusBar1->SetPanelText(3, AngleText(FAngle));
+    Invalidate();
+}
+
+void TfrmOPGLRC::N1Click()
+{
+    Trace("N1Click");
+    SetWindowState(platform::WindowState::Maximized);
+    FullScreenMode = true;
+    const platform::ScreenSize screen = platform::ScreenSizeOf(this);
+    ViewWidth = screen.width;
+    ViewHeight = screen.height;
+    DestroyRenderingContext();
+    CreateRenderingContext(nullptr);
+    ApplyProjection(Gl());
+}
+
+void TfrmOPGLRC::LeaveFullScreen()
+{
+    Trace("LeaveFullScreen");
+    SetWindowState(platform::WindowState::Normal);
+    ViewWidth = OuterWidth();
+    ViewHeight = OuterHeight();
+    DestroyRenderingContext();
+    CreateRenderingContext(this);
+    ApplyProjection(Gl());
+    platform::RepaintAllWindows();
+    FullScreenMode = false;
+}
+
+void TfrmOPGLRC::Help1Click()
+{
+    Trace("Help1Click");
+    platform::MessageDlg(DecodeCp950(kHelpTextBig5), platform::MsgDlgType::Information, platform::mbOK, 0);
+}
+
+void TfrmOPGLRC::Paint()
+{
+    Trace("Paint");
+    DrawScene();
+}
+
+void TfrmOPGLRC::DrawScene()
+{
+    if (FRC && !platform::IsCurrent(FDC, FRC)) platform::MakeCurrent(FDC, FRC);
+    ::DrawScene(Gl(), *this, FDC);
+}

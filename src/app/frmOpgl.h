@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "anim/view_state.h"
+#include "platform/form.h"
+#include "render/rendering_context.h"
+
+namespace platform {
+class MainMenu;
+class MenuItem;
+class StatusBar;
+class Timer;
+}
+
+// The main form: its layout, and the handlers that glue the window, the
+// rendering context and the view state together.
+class TfrmOPGLRC final : public platform::Form, public RenderingContext, public ViewState {
+public:
+    TfrmOPGLRC();
+    ~TfrmOPGLRC() override;
+
+    std::unique_ptr<platform::Timer> Timer;
+    platform::StatusBar* StatusBar1 = nullptr;
+    platform::MainMenu* MainMenu1 = nullptr;
+    platform::MenuItem* Help1 = nullptr;
+    platform::MenuItem* Help2 = nullptr;
+    platform::MenuItem* Show1 = nullptr;
+    platform::MenuItem* N1 = nullptr;
+
+    void FormCreate();
+    void FormDestroy();
+    void FormActivate();
+    void FormResize();
+    void FormKeyPress(char Key);
+    void FormCloseQuery(bool& CanClose);
+    void TimerTimer();
+    void N1Click();
+    void Help1Click();
+    void LeaveFullScreen();
+    void RefreshStatusPanels();
+    void DrawScene();
+
+    // The animated cursor file read at the first activation.
+    static inline std::string CursorFile = "F:\\ImageLib\\AniIcon\\Varnok64.ani";
+    // Test hook: told the name of each form event as it starts.
+    static inline std::function<void(std::string_view)> EventTrace;
+
+protected:
+    void Activate() override { FormActivate(); }
+    void Resize() override { FormResize(); }
+    void KeyPress(char key) override { FormKeyPress(key); }
+    void CloseQuery(bool& canClose) override { FormCloseQuery(canClose); }
+    void Paint() override;
+
+private:
+    void Trace(std::string_view event) const;
+};

@@ -1,0 +1,29 @@
+#include <cstdio>
+#include <memory>
+
+#include "app/frmOpgl.h"
+#include "platform/application.h"
+#include "platform/cursors.h"
+#include "platform/fpu_control.h"
+
+int main(int argc, char** argv)
+{
+    // Before anything else: all floating-point exceptions masked, for the
+    // whole run.
+    SetFpuControlWord(kStartupControlWord);
+
+    if (const auto problem = platform::DisplayProblem()) {
+        std::fprintf(stderr, "cubedemo4: %s\n", problem->c_str());
+        return 1;
+    }
+
+    platform::Application application(argc, argv);
+    auto frmOPGLRC = std::make_unique<TfrmOPGLRC>();
+    frmOPGLRC->Show();
+    const int result = application.Run();
+
+    frmOPGLRC->Hide();
+    frmOPGLRC.reset();
+    platform::DestroyCursors();
+    return result;
+}

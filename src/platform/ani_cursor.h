@@ -1,0 +1,90 @@
+#pragma once
+
+// Reader for Windows animated cursor files (.ani): a RIFF container of form
+// type "ACON" holding an "anih" header, optional "rate" and "seq " tables and
+// a "LIST"/"fram" of "icon" chunks, each a whole .ico or .cur file.
+//
+// Plain Qt Gui (QImage only): no application object and no display needed,
+// so the same code runs in unit tests and under the fuzzer.
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+// Hard limits. A real cursor stays far below each; anything above is refused
+// before memory is spent on it.
+inline constexpr std::int64_t kMaxAniFileBytes = 4 * 1024 * 1024;
+inline constexpr int kMaxAniFrames = 1024;
+inline constexpr int kMaxAniSteps = 1024;
+inline constexpr int kMaxCursorImageSize = 256;  // width and height, pixels
+// Frames times size squared, after scaling: bounds what all frames hold.
+inline constexpr std::int64_t kMaxAniTotalPixels = 16 * 1024 * 1024;
+
+struct CursorFrame {
+    QImage image;    // Format_ARGB32, size x size
+    QPoint hotspot;  // inside the image
+};
+
+struct AnimatedCursorData {
+    std::vector<CursorFrame> frames;
+    std::vector<int> sequence;    // frame index shown at each step
+    std::vector<int> stepMillis;  // how long each step lasts, >= 1
+};
+
+enum class AniError {
+    None,
+    NotFound,            // no file at the path
+    Unreadable,          // not a regular file, or it could not be opened or read
+    TooLarge,            // file size, frame or step count, or total pixels over the limits
+    BadMagic,            // not RIFF, or not of form type "ACON"
+    Truncated,           // a size runs past the end of its container
+    BadHeader,           // "anih" missing, short, duplicated or with values we cannot use
+    BadSequence,         // "seq " missing while flagged, short, or an index out of range
+    BadRate,             // "rate" shorter than the step count
+    NoFrames,            // zero frames declared, or no "fram" list
+    FrameCountMismatch,  // the "fram" list holds a different number of frames than declared
+    BadFrame,            // a frame is not an icon or cursor we can decode
+};
+
+// Short stable name of an error, e.g. "Truncated".
+const char* AniErrorName(AniError error);
+
+struct AniLoadResult {
+    std::optional<AnimatedCursorData> cursor;  // set exactly when error is None
+    AniError error = AniError::None;
+    QString detail;  // what was wrong and where, for logs
+
+    explicit operator bool() const { return cursor.has_value(); }
+};
+
+// Reads and parses the file. The size is checked before anything is read.
+AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize);
+
+// Parses a whole file held in memory. Every frame is decoded from the
+// directory entry closest to defaultSize and scaled to defaultSize square
+// (defaultSize is clamped to 1..kMaxCursorImageSize).
+//
+// Rules where files disagree or the format leaves room:
+// - the "fram" list must hold exactly nFrames "icon" chunks;
+// - with the sequence flag the "seq " table gives nSteps frame indices, each
+//   below nFrames; without it the steps are the frames in order (nSteps is
+//   then ignored, as is a stray "seq " chunk);
+// - a step's rate comes from "rate" if present, else from iDispRate; a rate
+//   of 0 falls back to iDispRate, and to 1 jiffy (1/60 s) if that is 0 too;
+// - "anih", "rate", "seq " and the "fram" list may each appear once;
+// - raw (non-icon) frames are not supported;
+// - a frame that does not decode fails the whole file.
+AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize);
+
+// The platform's default cursor size: XCURSOR_SIZE when it holds a whole
+// number from 8 to kMaxCursorImageSize, otherwise 32.
+int DefaultCursorSize();
+
+}  // namespace platform

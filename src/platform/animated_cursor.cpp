@@ -1,0 +1,78 @@
+#include "platform/animated_cursor.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace platform {
+
+AnimatedCursor::AnimatedCursor(const AnimatedCursorData& data, QObject* parent) : QObject(parent) {
+    cursors_.reserve(data.frames.size());
+    for (const CursorFrame& frame : data.frames)
+        cursors_.emplace_back(QPixmap::fromImage(frame.image), frame.hotspot.x(), frame.hotspot.y());
+
+    const std::size_t steps = std::min(data.sequence.size(), data.stepMillis.size());
+    for (std::size_t i = 0; i < steps; ++i) {
+        const int frame = data.sequence[i];
+        if (frame < 0 || static_cast<std::size_t>(frame) >= cursors_.size()) continue;
+        sequence_.push_back(frame);
+        stepMillis_.push_back(std::max(data.stepMillis[i], 1));
+    }
+    if (sequence_.empty() && !cursors_.empty()) {
+        sequence_.push_back(0);
+        stepMillis_.push_back(1);
+    }
+    animates_ = std::any_of(sequence_.begin(), sequence_.end(), [&](int frame) { return frame != sequence_.front(); });
+
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &AnimatedCursor::Advance);
+}
+
+QCursor AnimatedCursor::CurrentCursor() const {
+    return sequence_.empty() ? QCursor() : cursors_[static_cast<std::size_t>(sequence_[step_])];
+}
+
+void AnimatedCursor::Apply(QWidget* target) {
+    if (target == nullptr || sequence_.empty()) return;
+    if (std::find(widgets_.begin(), widgets_.end(), target) == widgets_.end()) widgets_.emplace_back(target);
+    target->setCursor(CurrentCursor());
+    StartIfNeeded();
+}
+
+void AnimatedCursor::Apply(QWindow* target) {
+    if (target == nullptr || sequence_.empty()) return;
+    if (std::find(windows_.begin(), windows_.end(), target) == windows_.end()) windows_.emplace_back(target);
+    target->setCursor(CurrentCursor());
+    StartIfNeeded();
+}
+
+void AnimatedCursor::StartIfNeeded() {
+    if (animates_ && !timer_.isActive()) timer_.start(stepMillis_[step_]);
+}
+
+bool AnimatedCursor::HasTargets() {
+    std::erase_if(widgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
+    std::erase_if(windows_, [](const QPointer<QWindow>& w) { return w.isNull(); });
+    return !widgets_.empty() || !windows_.empty();
+}
+
+void AnimatedCursor::Advance() {
+    // Nobody left to show it to: rest until the next Apply.
+    if (!HasTargets()) return;
+    const int shown = sequence_[step_];
+    step_ = (step_ + 1) % sequence_.size();
+    timer_.start(stepMillis_[step_]);
+    if (sequence_[step_] == shown) return;
+
+    const QCursor cursor = CurrentCursor();
+    for (const QPointer<QWidget>& widget : widgets_)
+        if (widget) widget->setCursor(cursor);
+    for (const QPointer<QWindow>& window : windows_)
+        if (window) window->setCursor(cursor);
+    emit FrameChanged(sequence_[step_]);
+}
+
+}  // namespace platform

@@ -1,0 +1,113 @@
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWidget>
+
+#include "platform/application.h"
+#include "platform/form.h"
+
+namespace platform {
+namespace {
+
+// Message boxes centre on the screen of the main form, not on a parent.
+class CentredMessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        QScreen* screen = nullptr;
+        if (Form* form = Form::MainForm()) screen = form->Widget()->screen();
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (!screen) return;
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        move(frame.topLeft());
+    }
+};
+
+// Wide enough that the window manager can show the whole caption.
+void FitCaption(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+QString CaptionFor(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QStringLiteral("Warning");
+    case MsgDlgType::Error: return QStringLiteral("Error");
+    case MsgDlgType::Information: return QStringLiteral("Information");
+    case MsgDlgType::Confirmation: return QStringLiteral("Confirm");
+    }
+    return {};
+}
+
+QMessageBox::Icon IconFor(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning: return QMessageBox::Warning;
+    case MsgDlgType::Error: return QMessageBox::Critical;
+    case MsgDlgType::Information: return QMessageBox::Information;
+    case MsgDlgType::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+void ShowPlainBox(const std::string& text, QMessageBox::Icon icon)
+{
+    CentredMessageBox box(icon, QString::fromStdString(ApplicationTitle()),
+                          QString::fromStdString(text), QMessageBox::NoButton);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    FitCaption(box);
+    box.exec();
+}
+
+} // namespace
+
+ModalResult MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons, int)
+{
+    CentredMessageBox box(IconFor(type), CaptionFor(type), QString::fromStdString(text),
+                          QMessageBox::NoButton);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* ok = nullptr;
+    if (buttons & mbYes) yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    if (buttons & mbNo) no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    if (buttons & mbOK) ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* defaultButton = yes ? yes : ok ? ok : no;
+    QPushButton* cancelButton = no ? no : ok ? ok : yes;
+    if (defaultButton) box.setDefaultButton(defaultButton);
+    if (cancelButton) box.setEscapeButton(cancelButton);
+    FitCaption(box);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == yes) return ModalResult::Yes;
+    if (clicked && clicked == no) return ModalResult::No;
+    if (clicked && clicked == ok) return ModalResult::OK;
+    return ModalResult::None;
+}
+
+void ShowMessage(const std::string& text) { ShowPlainBox(text, QMessageBox::NoIcon); }
+
+void ShowErrorBox(const std::string& text) { ShowPlainBox(text, QMessageBox::Critical); }
+
+} // namespace platform

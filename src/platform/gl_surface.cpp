@@ -1,0 +1,35 @@
+#include "platform/gl_surface.h"
+
+#include <QExposeEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace platform {
+
+GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent)
+{
+    setSurfaceType(QSurface::OpenGLSurface);
+}
+
+void GlSurfaceWindow::exposeEvent(QExposeEvent*)
+{
+    if (isExposed() && onExposed) onExposed();
+}
+
+void GlSurfaceWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (onKeyPress) onKeyPress(event);
+}
+
+void GlSurfaceWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onHover) onHover(event->globalPosition().toPoint());
+}
+
+bool GlSurfaceWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Leave && onLeave) onLeave();
+    return QWindow::event(event);
+}
+
+} // namespace platform

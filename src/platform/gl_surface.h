@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWindow>
+
+#include <functional>
+
+class QKeyEvent;
+
+namespace platform {
+
+// A native window the GL context draws into: the form's client area, or the
+// whole-screen surface. It forwards what it receives to its owner, because a
+// native child window takes the keyboard focus when clicked.
+class GlSurfaceWindow final : public QWindow {
+public:
+    explicit GlSurfaceWindow(QWindow* parent = nullptr);
+
+    std::function<void()> onExposed;
+    std::function<void(QKeyEvent*)> onKeyPress;
+    std::function<void(const QPoint& globalPos)> onHover;
+    std::function<void()> onLeave;
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+};
+
+} // namespace platform

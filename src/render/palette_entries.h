@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/palette.h"
+
+// The colour fields of a described pixel format that a palette is built from.
+struct PaletteFormat {
+    std::uint8_t cColorBits = 0;
+    std::uint8_t cRedBits = 0, cRedShift = 0;
+    std::uint8_t cGreenBits = 0, cGreenShift = 0;
+    std::uint8_t cBlueBits = 0, cBlueShift = 0;
+};
+
+// 2^cColorBits entries spreading each component's levels over 0..255.
+// A component of zero bits has mask 0 and gets 0 rather than a division by
+// zero. Formats of more than 8 colour bits never need a palette: none is built.
+std::vector<platform::PaletteEntry> ComputePaletteEntries(const PaletteFormat& format);

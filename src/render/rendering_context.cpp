@@ -1,0 +1,78 @@
+#include "render/rendering_context.h"
+
+#include "platform/form.h"
+#include "render/gl_state.h"
+#include "render/palette_entries.h"
+
+void RenderingContext::CreateRenderingContext(platform::Form* window)
+{
+    FDC = platform::GetDC(window);
+    dcWindow_ = window;
+    SetupPixelFormat();
+    FRC = platform::CreateContext(FDC);
+    gl_.SetActive(platform::MakeCurrent(FDC, FRC) && FRC != nullptr);
+    InitGLState(gl_);
+}
+
+void RenderingContext::SetupPixelFormat()
+{
+    platform::PixelFormatDescriptor pfd;
+    pfd.nSize = 40;
+    pfd.nVersion = 1;
+    pfd.dwFlags = platform::PFD_DRAW_TO_WINDOW | platform::PFD_SUPPORT_OPENGL | platform::PFD_DOUBLEBUFFER;
+    pfd.iPixelType = platform::PFD_TYPE_RGBA;
+    pfd.cColorBits = 24;
+    pfd.cDepthBits = 32;
+    pfd.iLayerType = platform::PFD_MAIN_PLANE;
+
+    const int format = platform::ChoosePixelFormat(FDC, pfd);
+    platform::SetPixelFormat(FDC, format, pfd);
+    platform::DescribePixelFormat(FDC, format, 40, pfd);
+    described_ = pfd;
+
+    if (!(pfd.dwFlags & platform::PFD_NEED_PALETTE)) return;
+
+    PaletteFormat paletteFormat;
+    paletteFormat.cColorBits = pfd.cColorBits;
+    paletteFormat.cRedBits = pfd.cRedBits;
+    paletteFormat.cRedShift = pfd.cRedShift;
+    paletteFormat.cGreenBits = pfd.cGreenBits;
+    paletteFormat.cGreenShift = pfd.cGreenShift;
+    paletteFormat.cBlueBits = pfd.cBlueBits;
+    paletteFormat.cBlueShift = pfd.cBlueShift;
+    const auto entries = ComputePaletteEntries(paletteFormat);
+    FPalette = platform::CreatePalette(entries.data(), static_cast<std::uint16_t>(entries.size()));
+    if (FPalette) {
+        platform::SelectPalette(FDC, FPalette, false);
+        platform::RealizePalette(FDC);
+    }
+}
+
+void RenderingContext::DestroyRenderingContext()
+{
+    platform::MakeCurrent(nullptr, nullptr);
+    gl_.SetActive(false);
+    platform::DeleteContext(FRC);
+    FRC = nullptr;
+    // Back to the window it came from, whatever mode the form is in now.
+    platform::ReleaseDC(dcWindow_, FDC);
+    FDC = nullptr;
+    if (FPalette) {
+        platform::DeleteObject(FPalette);
+        FPalette = nullptr;
+    }
+}
+
+long RenderingContext::QueryNewPalette(platform::Form* form)
+{
+    if (!FPalette) return 0;
+    const int result = platform::RealizePalette(FDC);
+    if (result != platform::GDI_ERROR && form) form->Invalidate();
+    return result;
+}
+
+void RenderingContext::PaletteChanged(platform::Form* form, const void* changedBy)
+{
+    if (!FPalette || changedBy == form) return;
+    if (platform::RealizePalette(FDC) != platform::GDI_ERROR) platform::UpdateColors(FDC);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/gl_context.h"
+#include "platform/palette.h"
+#include "render/real_gl.h"
+
+namespace platform { class Form; }
+
+// The three rendering handles and what builds and releases them. The form
+// derives from this, so they are its fields.
+class RenderingContext {
+public:
+    platform::DeviceContext* FDC = nullptr;
+    platform::GlContext* FRC = nullptr;
+    platform::Palette* FPalette = nullptr;
+
+    // Builds device context, pixel format, palette, GL context and fixed
+    // state for window; null means the whole screen.
+    void CreateRenderingContext(platform::Form* window);
+    void DestroyRenderingContext();
+
+    // The two palette messages; the first returns the message result.
+    long QueryNewPalette(platform::Form* form);
+    void PaletteChanged(platform::Form* form, const void* changedBy);
+
+    // The format described back after SetupPixelFormat.
+    const platform::PixelFormatDescriptor& DescribedFormat() const { return described_; }
+    RealGl& Gl() { return gl_; }
+
+protected:
+    void SetupPixelFormat();
+
+private:
+    platform::Form* dcWindow_ = nullptr; // the window FDC was obtained from
+    platform::PixelFormatDescriptor described_;
+    RealGl gl_;
+};

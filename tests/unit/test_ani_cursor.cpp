@@ -1,0 +1,437 @@
+#include "ani_fixtures.h"
+#include "platform/ani_cursor.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+
+using namespace ani_fixtures;
+using platform::AniError;
+
+namespace platform {
+// Lets QCOMPARE print error names.
+char* toString(AniError error) { return qstrdup(AniErrorName(error)); }
+}  // namespace platform
+
+namespace {
+
+constexpr QRgb kRed = 0xffff0000u;
+constexpr QRgb kGreen = 0xff00ff00u;
+constexpr QRgb kBlue = 0xff0000ffu;
+constexpr QRgb kWhite = 0xffffffffu;
+constexpr QRgb kBlack = 0xff000000u;
+
+QByteArray SmallCursor(QRgb color = kRed) { return CursorFile(DibImage(Pattern(16, color, kBlue), 4, {1, 1})); }
+
+QByteArray ThreeFrameFile() {
+    return AniFile({{SmallCursor(kRed), SmallCursor(kGreen), SmallCursor(kWhite)}, {0, 1, 2, 1}, {6, 12, 0, 60}, 3, {}});
+}
+
+// A file whose RIFF size still fits after cutting it to n bytes.
+QByteArray CutTo(const QByteArray& file, qsizetype n) {
+    QByteArray cut = file.left(n);
+    if (n >= 8) PatchU32(cut, 4, static_cast<quint32>(n - 8));
+    return cut;
+}
+
+// Where the data of the first chunk with this id starts.
+qsizetype DataOf(const QByteArray& file, const char* id) { return file.indexOf(id) + 8; }
+
+QByteArray WithAnih(const AniHeader& header, const QByteArray& rest) { return Riff("ACON", Anih(header) + rest); }
+
+QByteArray FramList(const std::vector<QByteArray>& frames) {
+    QByteArray icons;
+    for (const QByteArray& f : frames) icons += Chunk("icon", f);
+    return List("fram", icons);
+}
+
+QList<int> ToList(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
+
+}  // namespace
+
+class TestAniCursor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsSequenceAndTiming_data();
+    void readsSequenceAndTiming();
+    void decodesPixels_data();
+    void decodesPixels();
+    void picksClosestImage_data();
+    void picksClosestImage();
+    void placesHotspot_data();
+    void placesHotspot();
+    void rejects_data();
+    void rejects();
+    void rejectsEveryTruncation();
+    void limitsTotalPixels();
+    void readsFiles_data();
+    void readsFiles();
+    void defaultCursorSize_data();
+    void defaultCursorSize();
+    void cleanup();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestAniCursor::readsSequenceAndTiming_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QList<int>>("sequence");
+    QTest::addColumn<QList<int>>("millis");
+
+    const QByteArray one = SmallCursor(kRed);
+    const QByteArray two = SmallCursor(kGreen);
+    QTest::newRow("one frame") << AniFile({{one}, {}, {}, 10, {}}) << 1 << QList<int>{0} << QList<int>{167};
+    QTest::newRow("frames in order at the display rate")
+        << AniFile({{one, two, one}, {}, {}, 6, {}}) << 3 << QList<int>{0, 1, 2} << QList<int>{100, 100, 100};
+    QTest::newRow("rate and seq") << ThreeFrameFile() << 3 << QList<int>{0, 1, 2, 1} << QList<int>{100, 200, 50, 1000};
+    QTest::newRow("zero rates fall back to one jiffy")
+        << AniFile({{one, two}, {}, {0, 6}, 0, {}}) << 2 << QList<int>{0, 1} << QList<int>{17, 100};
+    QTest::newRow("huge rate is clamped")
+        << AniFile({{one}, {}, {0xffffffffu}, 10, {}}) << 1 << QList<int>{0} << QList<int>{INT_MAX};
+    QTest::newRow("seq without the sequence flag is ignored")
+        << AniFile({{one, two}, {}, {}, 6, Chunk("seq ", Dwords({1, 1, 1}))}) << 2 << QList<int>{0, 1} << QList<int>{100, 100};
+    QTest::newRow("INFO list, unknown and odd-sized chunks are skipped")
+        << AniFile({{one}, {}, {}, 6, List("INFO", Chunk("INAM", "abc")) + Chunk("junk", "x")}) << 1 << QList<int>{0}
+        << QList<int>{100};
+    QTest::newRow("bytes after the RIFF size are ignored")
+        << AniFile({{one}, {}, {}, 6, {}}) + "trailing" << 1 << QList<int>{0} << QList<int>{100};
+    QByteArray noFinalPad = Anih({}) + FramList({one}) + Chunk("junk", "x");
+    noFinalPad.chop(1);
+    QTest::newRow("pad byte missing after the last chunk") << Riff("ACON", noFinalPad) << 1 << QList<int>{0} << QList<int>{167};
+}
+
+void TestAniCursor::readsSequenceAndTiming() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, frames);
+    QFETCH(QList<int>, sequence);
+    QFETCH(QList<int>, millis);
+
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, 32);
+    QVERIFY2(result, qPrintable(result.detail));
+    QCOMPARE(static_cast<int>(result.cursor->frames.size()), frames);
+    QCOMPARE(ToList(result.cursor->sequence), sequence);
+    QCOMPARE(ToList(result.cursor->stepMillis), millis);
+    for (const platform::CursorFrame& frame : result.cursor->frames) {
+        QCOMPARE(frame.image.size(), QSize(32, 32));
+        QCOMPARE(frame.image.format(), QImage::Format_ARGB32);
+    }
+}
+
+void TestAniCursor::decodesPixels_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QImage>("expected");
+
+    // Odd width: every format needs row padding.
+    const QImage twoColour = Pattern(21, kRed, kBlue);
+    const QImage blackWhite = Pattern(21, kWhite, kBlack);
+    auto ani = [](const IconImage& image, quint16 type = kTypeCursor) { return AniFile({{IconFile(type, {image})}, {}, {}, 10, {}}); };
+    QTest::newRow("1 bit") << ani(DibImage(blackWhite, 1)) << blackWhite;
+    QTest::newRow("4 bit") << ani(DibImage(twoColour, 4)) << twoColour;
+    QTest::newRow("8 bit") << ani(DibImage(twoColour, 8)) << twoColour;
+    QTest::newRow("24 bit") << ani(DibImage(twoColour, 24)) << twoColour;
+    QTest::newRow("32 bit with alpha") << ani(DibImage(twoColour, 32)) << twoColour;
+    QTest::newRow("32 bit, zero alpha, mask decides") << ani({Dib(twoColour, 32, true), 21, 21, 32, {}}) << twoColour;
+    QTest::newRow("PNG") << ani(PngImage(twoColour)) << twoColour;
+    QTest::newRow("icon type") << ani(DibImage(twoColour, 8), kTypeIcon) << twoColour;
+    const QImage big = Pattern(256, kGreen, kRed);
+    QTest::newRow("256 pixels, stored as 0 in the entry") << ani(DibImage(big, 24)) << big;
+
+    // Full palettes (clrUsed 0) and indices past a short palette.
+    QByteArray fullPalette = Dib(twoColour, 4);
+    PatchU32(fullPalette, 32, 0);
+    fullPalette.insert(40 + 3 * 4, QByteArray(13 * 4, '\0'));
+    QTest::newRow("4 bit, clrUsed 0 means 16 colours") << ani({fullPalette, 21, 21, 0, {}}) << twoColour;
+}
+
+void TestAniCursor::decodesPixels() {
+    QFETCH(QByteArray, file);
+    QFETCH(QImage, expected);
+
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, expected.width());
+    QVERIFY2(result, qPrintable(result.detail));
+    const QImage& image = result.cursor->frames.at(0).image;
+    QCOMPARE(image.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (image.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3, expected %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(image.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                     .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
+}
+
+void TestAniCursor::picksClosestImage_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<uint>("color");
+
+    const QByteArray sizes = AniFile(
+        {{IconFile(kTypeCursor, {DibImage(Filled(16, kRed), 24), DibImage(Filled(32, kGreen), 24), DibImage(Filled(48, kBlue), 24)})},
+         {},
+         {},
+         10,
+         {}});
+    QTest::newRow("exact size") << sizes << 32 << uint{kGreen};
+    QTest::newRow("tie between 32 and 48 takes 48") << sizes << 40 << uint{kBlue};
+    QTest::newRow("tie between 16 and 32 takes 32") << sizes << 24 << uint{kGreen};
+    QTest::newRow("larger than all") << sizes << 100 << uint{kBlue};
+    QTest::newRow("smaller than all") << sizes << 8 << uint{kRed};
+    const QByteArray depths = AniFile(
+        {{IconFile(kTypeIcon, {DibImage(Filled(32, kRed), 4), DibImage(Filled(32, kBlue), 24), DibImage(Filled(32, kGreen), 8)})},
+         {},
+         {},
+         10,
+         {}});
+    QTest::newRow("same size icons: deepest colour") << depths << 32 << uint{kBlue};
+}
+
+void TestAniCursor::picksClosestImage() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, size);
+    QFETCH(uint, color);
+
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, size);
+    QVERIFY2(result, qPrintable(result.detail));
+    const QImage& image = result.cursor->frames.at(0).image;
+    QCOMPARE(image.size(), QSize(size, size));
+    QCOMPARE(image.pixel(size / 2, size / 2), QRgb{color});
+}
+
+void TestAniCursor::placesHotspot_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QPoint>("hotspot");
+
+    auto cursor = [](int imageSize, QPoint hotspot) {
+        return AniFile({{CursorFile(DibImage(Pattern(imageSize, kRed, kBlue), 8, hotspot))}, {}, {}, 10, {}});
+    };
+    QTest::newRow("unscaled") << cursor(32, {3, 5}) << 32 << QPoint(3, 5);
+    QTest::newRow("scaled up") << cursor(16, {15, 7}) << 32 << QPoint(30, 14);
+    QTest::newRow("scaled down") << cursor(48, {47, 24}) << 32 << QPoint(31, 16);
+    QTest::newRow("outside the image is clamped") << cursor(16, {40, 2}) << 32 << QPoint(30, 4);
+    QTest::newRow("icon: the centre") << AniFile({{IconFile(kTypeIcon, {DibImage(Pattern(16, kRed, kBlue), 8)})}, {}, {}, 10, {}})
+                                      << 32 << QPoint(16, 16);
+    QTest::newRow("PNG cursor") << AniFile({{CursorFile(PngImage(Pattern(32, kRed, kBlue), {9, 10}))}, {}, {}, 10, {}}) << 32
+                                << QPoint(9, 10);
+}
+
+void TestAniCursor::placesHotspot() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, size);
+    QFETCH(QPoint, hotspot);
+
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, size);
+    QVERIFY2(result, qPrintable(result.detail));
+    QCOMPARE(result.cursor->frames.at(0).hotspot, hotspot);
+}
+
+void TestAniCursor::rejects_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<AniError>("error");
+
+    const QByteArray frame = SmallCursor();
+    const QByteArray valid = AniFile({{frame}, {}, {}, 10, {}});
+    const QByteArray three = ThreeFrameFile();
+    auto patched = [](QByteArray file, qsizetype at, quint32 value) {
+        PatchU32(file, at, value);
+        return file;
+    };
+    auto withFrame = [](const QByteArray& iconFile) { return AniFile({{iconFile}, {}, {}, 10, {}}); };
+    AniHeader header;
+
+    // Container
+    QTest::newRow("empty") << QByteArray() << AniError::Truncated;
+    QTest::newRow("shorter than a RIFF header") << valid.left(11) << AniError::Truncated;
+    QTest::newRow("wrong magic") << QByteArray("RIFX") + valid.mid(4) << AniError::BadMagic;
+    QTest::newRow("wrong form type") << Riff("AVI ", valid.mid(12)) << AniError::BadMagic;
+    QTest::newRow("RIFF size past the end") << patched(valid, 4, static_cast<quint32>(valid.size())) << AniError::Truncated;
+    QTest::newRow("RIFF size too small for the form type") << patched(valid, 4, 2) << AniError::Truncated;
+    QTest::newRow("chunk size past the end") << patched(valid, 16, 0xfffffff0u) << AniError::Truncated;
+    QTest::newRow("icon size past the end") << patched(three, DataOf(three, "icon") - 4, 5000) << AniError::Truncated;
+    QTest::newRow("cut inside anih") << CutTo(valid, 30) << AniError::Truncated;
+    QTest::newRow("cut inside a chunk header") << CutTo(valid, 12 + 8 + 36 + 5) << AniError::Truncated;
+    QTest::newRow("cut inside frame data") << CutTo(three, three.size() - 10) << AniError::Truncated;
+    QTest::newRow("LIST too short for its type") << Riff("ACON", Anih({}) + Chunk("LIST", "ab")) << AniError::Truncated;
+    QTest::newRow("over the byte limit") << QByteArray(platform::kMaxAniFileBytes + 1, 'R') << AniError::TooLarge;
+
+    // Header
+    QTest::newRow("no anih") << Riff("ACON", FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("short anih") << Riff("ACON", Chunk("anih", Dwords({36, 1, 1, 0, 0})) + FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("two anih") << Riff("ACON", Anih({}) + Anih({}) + FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("two fram lists") << Riff("ACON", Anih({}) + FramList({frame}) + FramList({frame})) << AniError::BadHeader;
+    header = {};
+    header.flags = 0;
+    QTest::newRow("raw frames") << WithAnih(header, FramList({frame})) << AniError::BadHeader;
+    header = {};
+    header.flags = kAfIcon | kAfSequence;
+    header.steps = 0;
+    QTest::newRow("sequence of zero steps") << WithAnih(header, Chunk("seq ", {}) + FramList({frame})) << AniError::BadHeader;
+
+    // Counts
+    header = {};
+    header.frames = 0;
+    QTest::newRow("zero frames") << WithAnih(header, FramList({})) << AniError::NoFrames;
+    QTest::newRow("no fram list") << Riff("ACON", Anih({})) << AniError::NoFrames;
+    QTest::newRow("fram list with no icon chunk") << WithAnih({}, List("fram", Chunk("junk", "abcd"))) << AniError::FrameCountMismatch;
+    header = {};
+    header.frames = 100000;
+    QTest::newRow("absurd frame count") << WithAnih(header, FramList({frame})) << AniError::TooLarge;
+    header.frames = platform::kMaxAniFrames + 1;
+    QTest::newRow("one frame over the limit") << WithAnih(header, FramList({frame})) << AniError::TooLarge;
+    header = {};
+    header.flags = kAfIcon | kAfSequence;
+    header.steps = 0x40000000u;
+    QTest::newRow("absurd step count") << WithAnih(header, Chunk("seq ", Dwords({0})) + FramList({frame})) << AniError::TooLarge;
+    header = {};
+    header.frames = 3;
+    QTest::newRow("fewer frames than declared") << WithAnih(header, FramList({frame, frame})) << AniError::FrameCountMismatch;
+    header.frames = 1;
+    QTest::newRow("more frames than declared") << WithAnih(header, FramList({frame, frame})) << AniError::FrameCountMismatch;
+
+    // Sequence and rate
+    QTest::newRow("sequence index out of range") << AniFile({{frame, frame}, {0, 2}, {}, 10, {}}) << AniError::BadSequence;
+    QTest::newRow("sequence index far out of range") << AniFile({{frame}, {0xffffffffu}, {}, 10, {}}) << AniError::BadSequence;
+    header = {};
+    header.flags = kAfIcon | kAfSequence;
+    QTest::newRow("sequence flag without seq chunk") << WithAnih(header, FramList({frame})) << AniError::BadSequence;
+    header.steps = 3;
+    QTest::newRow("seq shorter than the steps") << WithAnih(header, Chunk("seq ", Dwords({0, 0})) + FramList({frame})) << AniError::BadSequence;
+    QTest::newRow("rate shorter than the steps") << AniFile({{frame, frame}, {}, {5}, 10, {}}) << AniError::BadRate;
+
+    // Frames
+    QTest::newRow("frame is not an icon file") << withFrame("hello") << AniError::BadFrame;
+    QTest::newRow("second of three frames broken") << AniFile({{frame, "hello", frame}, {}, {}, 10, {}}) << AniError::BadFrame;
+    QTest::newRow("icon directory reserved field set") << withFrame(patched(frame, 0, 1)) << AniError::BadFrame;
+    QTest::newRow("resource type 3") << withFrame(U16(0) + U16(3) + frame.mid(4)) << AniError::BadFrame;
+    QTest::newRow("directory lists no image") << withFrame(U16(0) + U16(2) + U16(0)) << AniError::BadFrame;
+    QTest::newRow("directory entries past the end") << withFrame(U16(0) + U16(2) + U16(2) + frame.mid(6, 16)) << AniError::BadFrame;
+    QTest::newRow("image offset past the end") << withFrame(patched(frame, 6 + 12, 0xfffffff0u)) << AniError::BadFrame;
+    QTest::newRow("image size past the end") << withFrame(patched(frame, 6 + 8, 0xfffffff0u)) << AniError::BadFrame;
+
+    const QImage image = Pattern(16, kRed, kBlue);
+    const QByteArray dib = Dib(image, 4);
+    auto dibFrame = [&](const QByteArray& data) { return withFrame(CursorFile({data, 16, 16, 0, {}})); };
+    QTest::newRow("DIB header too short") << dibFrame(dib.left(20)) << AniError::BadFrame;
+    QTest::newRow("DIB header size past the data") << dibFrame(patched(dib, 0, 100000)) << AniError::BadFrame;
+    QTest::newRow("DIB 16 bits per pixel") << dibFrame(dib.left(14) + U16(16) + dib.mid(16)) << AniError::BadFrame;
+    QTest::newRow("DIB width 0") << dibFrame(patched(dib, 4, 0)) << AniError::BadFrame;
+    QTest::newRow("DIB width 300") << dibFrame(patched(dib, 4, 300)) << AniError::BadFrame;
+    QTest::newRow("DIB width negative") << dibFrame(patched(dib, 4, 0xffffff00u)) << AniError::BadFrame;
+    QTest::newRow("DIB height odd") << dibFrame(patched(dib, 8, 31)) << AniError::BadFrame;
+    QTest::newRow("DIB height top-down") << dibFrame(patched(dib, 8, static_cast<quint32>(-32))) << AniError::BadFrame;
+    QTest::newRow("DIB height 2000") << dibFrame(patched(dib, 8, 2000)) << AniError::BadFrame;
+    QTest::newRow("DIB RLE compression") << dibFrame(patched(dib, 16, 2)) << AniError::BadFrame;
+    QTest::newRow("DIB palette larger than 4 bits allow") << dibFrame(patched(dib, 32, 17)) << AniError::BadFrame;
+    QTest::newRow("DIB without its AND mask") << dibFrame(dib.left(dib.size() - 4 * 16)) << AniError::BadFrame;
+
+    const QByteArray png = Png(image);
+    auto pngFrame = [&](const QByteArray& data) { return withFrame(CursorFile({data, 16, 16, 0, {}})); };
+    QByteArray hugePng = png;
+    qToBigEndian(quint32{30000}, hugePng.data() + 16);
+    qToBigEndian(quint32{30000}, hugePng.data() + 20);
+    QTest::newRow("PNG claims 30000 x 30000") << pngFrame(hugePng) << AniError::BadFrame;
+    QByteArray corruptPng = png;
+    for (qsizetype i = corruptPng.indexOf("IDAT") + 4; i < corruptPng.size() - 12; ++i) corruptPng[i] = '\x55';
+    QTest::newRow("PNG with corrupt data") << pngFrame(corruptPng) << AniError::BadFrame;
+    QTest::newRow("PNG signature only") << pngFrame(png.left(8)) << AniError::BadFrame;
+    QTest::newRow("PNG cut short") << pngFrame(png.left(png.size() / 2)) << AniError::BadFrame;
+}
+
+void TestAniCursor::rejects() {
+    QFETCH(QByteArray, file);
+    QFETCH(AniError, error);
+
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, 32);
+    QVERIFY(!result);
+    QCOMPARE(result.error, error);
+    QVERIFY(!result.detail.isEmpty());
+}
+
+void TestAniCursor::rejectsEveryTruncation() {
+    const QByteArray file = ThreeFrameFile();
+    QVERIFY(platform::ParseAnimatedCursor(file, 32));
+    for (qsizetype n = 0; n < file.size(); ++n) {
+        const platform::AniLoadResult result = platform::ParseAnimatedCursor(CutTo(file, n), 32);
+        if (result || result.error == AniError::None) QFAIL(qPrintable(QStringLiteral("cut to %1 bytes was accepted").arg(n)));
+    }
+}
+
+void TestAniCursor::limitsTotalPixels() {
+    // The smallest frames there are, so only the size after scaling counts.
+    const QByteArray tiny = CursorFile(PngImage(Filled(1, kRed)));
+    const std::vector<QByteArray> frames(platform::kMaxAniFrames, tiny);
+    const QByteArray file = AniFile({frames, {}, {}, 10, {}});
+
+    const platform::AniLoadResult atSmallSize = platform::ParseAnimatedCursor(file, 32);
+    QVERIFY2(atSmallSize, qPrintable(atSmallSize.detail));
+    QCOMPARE(static_cast<int>(atSmallSize.cursor->frames.size()), platform::kMaxAniFrames);
+
+    const platform::AniLoadResult atLargeSize = platform::ParseAnimatedCursor(file, 256);
+    QCOMPARE(atLargeSize.error, AniError::TooLarge);
+}
+
+void TestAniCursor::readsFiles_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<AniError>("error");
+
+    QVERIFY(dir_.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes, qint64 size) {
+        QFile file(dir_.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || (size > 0 && !file.resize(size)))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    };
+    QTest::newRow("valid") << write("valid.ani", ThreeFrameFile(), 0) << AniError::None;
+    QTest::newRow("missing") << dir_.filePath("missing.ani") << AniError::NotFound;
+    QTest::newRow("directory") << dir_.path() << AniError::Unreadable;
+    // Sparse: the size is refused before anything is read.
+    QTest::newRow("one byte over the limit") << write("huge.ani", {}, platform::kMaxAniFileBytes + 1) << AniError::TooLarge;
+    QTest::newRow("at the limit, read and parsed") << write("limit.ani", {}, platform::kMaxAniFileBytes) << AniError::BadMagic;
+}
+
+void TestAniCursor::readsFiles() {
+    QFETCH(QString, path);
+    QFETCH(AniError, error);
+
+    const platform::AniLoadResult result = platform::ReadAnimatedCursor(path, 32);
+    QCOMPARE(result.error, error);
+    QCOMPARE(bool(result), error == AniError::None);
+    if (result) QCOMPARE(static_cast<int>(result.cursor->frames.size()), 3);
+    else QVERIFY(result.detail.contains(path));
+}
+
+void TestAniCursor::defaultCursorSize_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("unset") << QByteArray() << 32;
+    QTest::newRow("48") << QByteArray("48") << 48;
+    QTest::newRow("smallest accepted") << QByteArray("8") << 8;
+    QTest::newRow("largest accepted") << QByteArray("256") << 256;
+    QTest::newRow("too small") << QByteArray("7") << 32;
+    QTest::newRow("too large") << QByteArray("257") << 32;
+    QTest::newRow("zero") << QByteArray("0") << 32;
+    QTest::newRow("negative") << QByteArray("-24") << 32;
+    QTest::newRow("not a number") << QByteArray("big") << 32;
+    QTest::newRow("octal-looking is decimal") << QByteArray("040") << 40;
+}
+
+void TestAniCursor::defaultCursorSize() {
+    QFETCH(QByteArray, value);
+    QFETCH(int, size);
+
+    if (value.isNull()) qunsetenv("XCURSOR_SIZE");
+    else qputenv("XCURSOR_SIZE", value);
+    QCOMPARE(platform::DefaultCursorSize(), size);
+}
+
+void TestAniCursor::cleanup() { qunsetenv("XCURSOR_SIZE"); }
+
+QTEST_GUILESS_MAIN(TestAniCursor)
+#include "test_ani_cursor.moc"
