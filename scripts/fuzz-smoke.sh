@@ -21,8 +21,9 @@ mkdir -p "$corpus"
 "$build/make_ani_corpus" "$seeds"
 
 # New inputs go to the first directory, which is kept between runs;
-# crash reproducers land in the build directory.
+# crash reproducers land in the build directory. libpng prints to stderr for
+# every broken frame, so the target's stderr is closed (reports still show).
 "$build/fuzz_ani_cursor" \
   -max_total_time="$seconds" -rss_limit_mb=512 -timeout=5 -max_len=65536 \
-  -dict="$root/fuzz/ani.dict" -artifact_prefix="$build/" -print_final_stats=1 \
+  -close_fd_mask=2 -dict="$root/fuzz/ani.dict" -artifact_prefix="$build/" -print_final_stats=1 \
   "$corpus" "$seeds"

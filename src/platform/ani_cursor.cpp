@@ -178,12 +178,23 @@ ImageOrWhy DecodeDib(QByteArrayView dib) {
     const std::int64_t xorAt = paletteAt + paletteSize * 4;
     const std::int64_t andAt = xorAt + xorStride * height;
     const std::int64_t needed = andAt + andStride * height;
-    if (needed > dib.size()) return Why(QStringLiteral("DIB needs %1 bytes, has %2").arg(needed).arg(dib.size()));
+    if (andAt > dib.size()) return Why(QStringLiteral("DIB needs %1 bytes, has %2").arg(needed).arg(dib.size()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(dib.data());
+
+    // Legacy 32-bit frames leave the alpha bytes at zero and rely on the mask;
+    // with real alpha the mask is not used, and some writers leave it out.
+    bool hasAlpha = false;
+    if (bitCount == 32) {
+        for (std::int64_t row = 0; row < height && !hasAlpha; ++row)
+            for (std::int64_t x = 0; x < width && !hasAlpha; ++x)
+                hasAlpha = bytes[xorAt + row * xorStride + x * 4 + 3] != 0;
+    }
+    if (!hasAlpha && needed > dib.size())
+        return Why(QStringLiteral("DIB needs %1 bytes with its mask, has %2").arg(needed).arg(dib.size()));
 
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
     if (image.isNull()) return Why(QStringLiteral("no memory for a %1 x %2 image").arg(width).arg(height));
 
-    const auto* bytes = reinterpret_cast<const unsigned char*>(dib.data());
     auto paletteColor = [&](std::int64_t index) -> QRgb {
         if (index >= paletteSize) return qRgb(0, 0, 0);
         const unsigned char* quad = bytes + paletteAt + index * 4;
@@ -193,14 +204,6 @@ ImageOrWhy DecodeDib(QByteArrayView dib) {
         const unsigned char maskByte = bytes[andAt + row * andStride + x / 8];
         return (maskByte >> (7 - x % 8) & 1) != 0;
     };
-
-    // Legacy 32-bit frames leave the alpha bytes at zero and rely on the mask.
-    bool hasAlpha = false;
-    if (bitCount == 32) {
-        for (std::int64_t row = 0; row < height && !hasAlpha; ++row)
-            for (std::int64_t x = 0; x < width && !hasAlpha; ++x)
-                hasAlpha = bytes[xorAt + row * xorStride + x * 4 + 3] != 0;
-    }
 
     for (std::int64_t row = 0; row < height; ++row) {
         const unsigned char* src = bytes + xorAt + row * xorStride;

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -25,12 +26,22 @@ protected:
     {
         QMessageBox::showEvent(event);
         QScreen* screen = nullptr;
-        if (Form* form = Form::MainForm()) screen = form->Widget()->screen();
+        QMargins frameMargins;
+        if (Form* form = Form::MainForm()) {
+            screen = form->Widget()->screen();
+            // The box is not framed yet; the window manager frames it as it
+            // framed the form.
+            if (QWindow* handle = form->Widget()->windowHandle()) frameMargins = handle->frameMargins();
+        }
         if (!screen) screen = QGuiApplication::primaryScreen();
         if (!screen) return;
-        QRect frame = frameGeometry();
+        QWindow* own = windowHandle();
+        if (own && !own->frameMargins().isNull()) frameMargins = own->frameMargins();
+        QRect frame = geometry().marginsAdded(frameMargins);
         frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
+        // Placing the client rectangle is exact whether or not the window
+        // manager has framed the box yet.
+        setGeometry(frame.marginsRemoved(frameMargins));
     }
 };
 

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 #include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/form_window.h"
@@ -121,11 +123,14 @@ bool FormWindow::event(QEvent* event)
 {
     if (event->type() == PaintRequest) {
         paintPending = false;
-        if (isVisible() && !isMinimized()) form->Paint();
+        // Painting starts with the first activation.
+        if (!activatedOnce && !resizeReady) paintDeferred = true;
+        else if (isVisible() && !isMinimized()) form->Paint();
         return true;
     }
     if (event->type() == QEvent::WindowActivate && !activatedOnce) {
         activatedOnce = true;
+        if (std::exchange(paintDeferred, false)) form->Invalidate();
         const bool result = QMainWindow::event(event);
         form->Activate();
         // The first showing's size notification follows the activation.
@@ -280,6 +285,7 @@ void Form::Show()
         if (!w->activatedOnce && !w->resizeReady) {
             w->resizeReady = true;
             w->DeliverResize();
+            if (std::exchange(w->paintDeferred, false)) w->form->Invalidate();
         }
     });
 }

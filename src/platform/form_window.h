@@ -32,6 +32,7 @@ public:
     bool resizeReady = false;        // size notifications flow after the first activation
     bool resizePending = false;
     bool paintPending = false;
+    bool paintDeferred = false;      // a paint asked for before the first activation
     bool inCloseQuery = false;
     int resizeCount = 0;
     QRect wantedOuter;               // from SetBounds, applied once the frame is known

@@ -136,6 +136,8 @@ void TestAniCursor::decodesPixels_data() {
     QTest::newRow("24 bit") << ani(DibImage(twoColour, 24)) << twoColour;
     QTest::newRow("32 bit with alpha") << ani(DibImage(twoColour, 32)) << twoColour;
     QTest::newRow("32 bit, zero alpha, mask decides") << ani({Dib(twoColour, 32, true), 21, 21, 32, {}}) << twoColour;
+    const QByteArray noMask = Dib(twoColour, 32).chopped(4 * 21);
+    QTest::newRow("32 bit with alpha needs no mask") << ani({noMask, 21, 21, 32, {}}) << twoColour;
     QTest::newRow("PNG") << ani(PngImage(twoColour)) << twoColour;
     QTest::newRow("icon type") << ani(DibImage(twoColour, 8), kTypeIcon) << twoColour;
     const QImage big = Pattern(256, kGreen, kRed);
@@ -329,6 +331,9 @@ void TestAniCursor::rejects_data() {
     QTest::newRow("DIB RLE compression") << dibFrame(patched(dib, 16, 2)) << AniError::BadFrame;
     QTest::newRow("DIB palette larger than 4 bits allow") << dibFrame(patched(dib, 32, 17)) << AniError::BadFrame;
     QTest::newRow("DIB without its AND mask") << dibFrame(dib.left(dib.size() - 4 * 16)) << AniError::BadFrame;
+    const QByteArray legacy32 = Dib(image, 32, true);
+    QTest::newRow("zero-alpha 32 bit DIB without its mask") << dibFrame(legacy32.left(legacy32.size() - 4 * 16)) << AniError::BadFrame;
+    QTest::newRow("DIB cut inside the colours") << dibFrame(dib.left(60)) << AniError::BadFrame;
 
     const QByteArray png = Png(image);
     auto pngFrame = [&](const QByteArray& data) { return withFrame(CursorFile({data, 16, 16, 0, {}})); };

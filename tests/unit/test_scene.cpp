@@ -335,6 +335,8 @@ void TestScene::satelliteColourCycle()
 
     const std::array<double, 4> first{0.03f, 0.02f, 0.01f, 1.0};
     QVERIFY(colours.front() == first);
+    // Thirty steps after red's first reset the float sums stop just short of 1.
+    QVERIFY(std::abs(colours[35 + 30 - 1][0] - 0.9999995) < 1e-7);
 
     struct Cycle {
         const char* name;

@@ -1,0 +1,464 @@
+// The main form on the virtual display: start-up order, layout, GL state,
+// projection, full screen, dialogs and keys, with real windows and real GL.
+
+#include <QtTest>
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include "app/frmOpgl.h"
+#include "app/texts.h"
+#include "gui_support.h"
+#include "platform/ani_cursor.h"
+#include "platform/application.h"
+#include "platform/cp950.h"
+#include "platform/cursors.h"
+#include "platform/gl_context.h"
+#include "platform/menu.h"
+#include "platform/status_bar.h"
+#include "platform/timer.h"
+#include "render/projection.h"
+#include "unit/ani_fixtures.h"
+
+using gui_support::BoxAnswerer;
+
+namespace {
+
+constexpr int kSettleMs = 4000;
+
+struct Started {
+    std::unique_ptr<TfrmOPGLRC> form;
+    std::vector<std::string> events;
+};
+
+QWidget* W(TfrmOPGLRC& form) { return form.Widget(); }
+
+QString PanelText(TfrmOPGLRC& form, int index)
+{
+    return QString::fromStdString(form.StatusBar1->PanelText(index));
+}
+
+void ResetRunState()
+{
+    ViewWidth = 0;
+    ViewHeight = 0;
+    AspectRatio = 1.0;
+    FullScreenMode = false;
+    platform::DestroyCursors();
+}
+
+QColor GrabPixel(const QPoint& global)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QImage image = screen->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+    return image.pixelColor(0, 0);
+}
+
+bool IsBlue(const QColor& c) { return c.blue() > 120 && c.red() < 60; }
+
+} // namespace
+
+class TestForm : public QObject {
+    Q_OBJECT
+
+private:
+    // A form as the program starts it, with a cursor file that is missing,
+    // its failure box answered, shown and settled.
+    std::unique_ptr<TfrmOPGLRC> StartForm(BoxAnswerer& answerer, std::vector<std::string>* events = nullptr,
+                                          const std::string& cursorFile = "/nonexistent/none.ani")
+    {
+        ResetRunState();
+        TfrmOPGLRC::CursorFile = cursorFile;
+        TfrmOPGLRC::EventTrace = [events](std::string_view e) {
+            if (events) events->emplace_back(e);
+        };
+        if (cursorFile.rfind("/nonexistent", 0) == 0) answerer.Queue({QStringLiteral("OK"), 0, {}});
+        auto form = std::make_unique<TfrmOPGLRC>();
+        form->Show();
+        if (!QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, kSettleMs)) return form;
+        QTest::qWait(300); // let the window manager's placement settle
+        return form;
+    }
+
+    void cleanup()
+    {
+        TfrmOPGLRC::EventTrace = nullptr;
+        ResetRunState();
+    }
+
+private slots:
+    void startupOrderAndLayout()
+    {
+        BoxAnswerer answerer;
+        std::vector<std::string> events;
+        std::vector<std::string> eventsWhileBoxOpen;
+        // The cursor failure box: recorded, then answered after a while so
+        // ticks and paints run under it.
+        answerer.Queue({QStringLiteral("OK"), 0, [&] {
+                            QTest::qWait(300);
+                            eventsWhileBoxOpen = events;
+                        }});
+        ResetRunState();
+        TfrmOPGLRC::CursorFile = "/nonexistent/none.ani";
+        TfrmOPGLRC::EventTrace = [&events](std::string_view e) { events.emplace_back(e); };
+        auto form = std::make_unique<TfrmOPGLRC>();
+
+        QVERIFY(form->Timer->Enabled());
+        QCOMPARE(form->Timer->Interval(), 33);
+        QCOMPARE(ViewWidth, 0); // no size notification before showing
+        std::vector<QString> angleTexts;
+        auto tick = form->Timer->OnTimer;
+        form->Timer->OnTimer = [&, tick] {
+            tick();
+            angleTexts.push_back(PanelText(*form, 3));
+        };
+        form->Show();
+        QVERIFY(QTest::qWaitFor([&] { return ViewWidth != 0; }, kSettleMs));
+
+        // create, first activation (with its box), then the first size
+        // notification; paints under the box come before the resize.
+        QVERIFY(events.size() >= 3);
+        QCOMPARE(events[0], std::string("FormCreate"));
+        QCOMPARE(events[1], std::string("FormActivate"));
+        for (const std::string& e : eventsWhileBoxOpen) QVERIFY2(e != "FormResize", "resize before the box closed");
+        QVERIFY(std::count(eventsWhileBoxOpen.begin(), eventsWhileBoxOpen.end(), "Paint") >= 1);
+        const auto firstResize = std::find(events.begin(), events.end(), "FormResize");
+        QVERIFY(firstResize != events.end());
+        QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
+
+        // The failure box: plain, captioned with the application title.
+        QCOMPARE(answerer.Seen().size(), std::size_t(1));
+        const auto& box = answerer.Seen()[0];
+        QCOMPARE(box.text, QStringLiteral("Cursor not loaded"));
+        QCOMPARE(box.title, QString::fromStdString(platform::ApplicationTitle()));
+        QCOMPARE(box.title, QStringLiteral("test_form"));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(qAbs(box.geometry.center().x() - screen.center().x()) <= 2, qPrintable(QString("%1,%2").arg(box.geometry.x()).arg(box.geometry.y())));
+        QVERIFY2(qAbs(box.geometry.center().y() - screen.center().y()) <= 2, qPrintable(QString("%1,%2 %3x%4").arg(box.geometry.x()).arg(box.geometry.y()).arg(box.geometry.width()).arg(box.geometry.height())));
+
+        // Layout.
+        QTest::qWait(300);
+        QCOMPARE(QString::fromStdString(form->Caption()), QStringLiteral("OpenGL Cube Demo 4"));
+        QCOMPARE(W(*form)->frameGeometry(), QRect(238, 179, 546, 427));
+        QCOMPARE(form->StatusBar1->PanelCount(), 7);
+        const QStringList initial = {"RX", "RY", "RZ", "", "DThita", "Depth", "Scale %"};
+        for (int i : {0, 1, 2, 4, 5, 6}) QCOMPARE(PanelText(*form, i), initial[i]);
+        auto* bar = form->StatusBar1->Widget();
+        QCOMPARE(bar->height(), 24);
+        QCOMPARE(bar->geometry().bottom(), bar->parentWidget()->rect().bottom());
+        const auto panels = bar->findChildren<QLabel*>();
+        QCOMPARE(panels.size(), 7);
+        for (int i = 0; i < 6; ++i) QCOMPARE(panels[i]->width(), 70);
+        QVERIFY(panels[6]->geometry().right() >= bar->width() - 3); // the last reaches the end
+        QCOMPARE(panels[0]->frameShadow(), QFrame::Sunken);
+        QCOMPARE(bar->toolTip().toStdString(), std::string(kHint));
+
+        // The clock: Angle=5 first, then 10, ... 355 and 0, never 360.
+        QVERIFY(QTest::qWaitFor([&] { return angleTexts.size() >= 73; }, 10000));
+        QCOMPARE(angleTexts[0], QStringLiteral("Angle=5"));
+        QCOMPARE(angleTexts[70], QStringLiteral("Angle=355"));
+        QCOMPARE(angleTexts[71], QStringLiteral("Angle=0"));
+        QCOMPARE(angleTexts[72], QStringLiteral("Angle=5"));
+    }
+
+    void menuCaptionsDecoded()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        QCOMPARE(QString::fromStdString(form->Show1->Caption()), QStringLiteral("顯示"));
+        QCOMPARE(QString::fromStdString(form->N1->Caption()), QStringLiteral("全螢幕"));
+        QCOMPARE(QString::fromStdString(form->Help2->Caption()), QStringLiteral("說明&H"));
+        QCOMPARE(QString::fromStdString(form->Help1->Caption()), QStringLiteral("操作方式&C"));
+    }
+
+    void glStateAndProjection()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        QVERIFY(form->FRC);
+        QVERIFY(platform::IsCurrent(form->FDC, form->FRC));
+        QCOMPARE(form->FPalette, nullptr); // true colour: no palette
+
+        const auto& pfd = form->DescribedFormat();
+        QCOMPARE(int(pfd.cColorBits), 24);
+        QVERIFY(pfd.cDepthBits >= 24);
+        QVERIFY(pfd.dwFlags & platform::PFD_DOUBLEBUFFER);
+        QVERIFY(!(pfd.dwFlags & platform::PFD_NEED_PALETTE));
+
+        for (GLenum cap : {GL_DEPTH_TEST, GL_CULL_FACE, GL_LIGHTING, GL_LIGHT0, GL_BLEND, GL_NORMALIZE})
+            QVERIFY2(glIsEnabled(cap), qPrintable(QString::number(cap, 16)));
+        QVERIFY(!glIsEnabled(GL_COLOR_MATERIAL));
+        GLint value = 0;
+        glGetIntegerv(GL_BLEND_SRC, &value);
+        QCOMPARE(value, GLint(GL_SRC_ALPHA));
+        glGetIntegerv(GL_BLEND_DST, &value);
+        QCOMPARE(value, GLint(GL_ONE));
+        glGetIntegerv(GL_FRONT_FACE, &value);
+        QCOMPARE(value, GLint(GL_CCW));
+        glGetIntegerv(GL_CULL_FACE_MODE, &value);
+        QCOMPARE(value, GLint(GL_BACK));
+        glGetIntegerv(GL_SHADE_MODEL, &value);
+        QCOMPARE(value, GLint(GL_SMOOTH));
+        GLfloat light[4];
+        const GLfloat ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+        const GLfloat diffuse[4] = {0.8f, 0.8f, 0.5f, 1.0f};
+        const GLfloat specular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glGetLightfv(GL_LIGHT0, GL_AMBIENT, light);
+        for (int i = 0; i < 4; ++i) QCOMPARE(light[i], ambient[i]);
+        glGetLightfv(GL_LIGHT0, GL_DIFFUSE, light);
+        for (int i = 0; i < 4; ++i) QCOMPARE(light[i], diffuse[i]);
+        glGetLightfv(GL_LIGHT0, GL_SPECULAR, light);
+        for (int i = 0; i < 4; ++i) QCOMPARE(light[i], specular[i]);
+        GLfloat clear[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        for (float c : clear) QCOMPARE(c, 0.0f);
+
+        // Viewport and aspect follow the outer size, also after a resize.
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        QCOMPARE(viewport[2], 546);
+        QCOMPARE(viewport[3], 427);
+        QVERIFY(qAbs(AspectRatio - 546.0 / 427.0) < 1e-12);
+        W(*form)->resize(700, 500);
+        QVERIFY(QTest::qWaitFor([&] { return ViewWidth == W(*form)->frameGeometry().width() &&
+                                             W(*form)->width() == 700; }, kSettleMs));
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        QCOMPARE(viewport[0], 0);
+        QCOMPARE(viewport[1], 0);
+        QCOMPARE(viewport[2], W(*form)->frameGeometry().width());
+        QCOMPARE(viewport[3], W(*form)->frameGeometry().height());
+        QCOMPARE(ViewHeight, W(*form)->frameGeometry().height());
+        // gluPerspective(20, aspect, 3, 30).
+        GLdouble projection[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        const double f = 1.0 / std::tan(10.0 * M_PI / 180.0);
+        QVERIFY(qAbs(projection[0] - f / AspectRatio) < 1e-5);
+        QVERIFY(qAbs(projection[5] - f) < 1e-5);
+        QVERIFY(qAbs(projection[10] - 33.0 / -27.0) < 1e-5);
+        QVERIFY(qAbs(projection[11] + 1.0) < 1e-9);
+        QVERIFY(qAbs(projection[14] - 180.0 / -27.0) < 1e-5);
+    }
+
+    void fullScreenInAndOut()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QWindow* formWindow = W(*form)->windowHandle();
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == formWindow; }, kSettleMs));
+
+        form->N1->Click();
+        QCOMPARE(form->GetWindowState(), platform::WindowState::Maximized);
+        QVERIFY(FullScreenMode);
+        QCOMPARE(ViewWidth, screen.width());
+        QCOMPARE(ViewHeight, screen.height());
+        QVERIFY(form->FDC && form->FRC);
+        QCOMPARE(form->FDC->Owner(), nullptr); // the whole screen
+        QWindow* surface = form->FDC->Surface();
+        QCOMPARE(surface->geometry(), screen);
+        QVERIFY(platform::IsCurrent(form->FDC, form->FRC));
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        QCOMPARE(viewport[2], screen.width());
+        QCOMPARE(viewport[3], screen.height());
+        QVERIFY(glIsEnabled(GL_LIGHTING)); // the new context got its fixed state
+        QVERIFY(QTest::qWaitFor([&] { return surface->isExposed(); }, kSettleMs));
+        QTest::qWait(300);
+        // The keys still go to the form.
+        QCOMPARE(QGuiApplication::focusWindow(), formWindow);
+        // The ring's top corner lies above the restored window's frame.
+        const QPoint ringTop(screen.width() / 2, screen.height() / 2 - 340);
+        QVERIFY(QTest::qWaitFor([&] { return IsBlue(GrabPixel(ringTop)); }, kSettleMs));
+
+        // A second choice repeats the steps.
+        form->N1->Click();
+        QVERIFY(FullScreenMode);
+        QCOMPARE(form->FDC->Owner(), nullptr);
+
+        // Esc leaves it: the form's window again, everything repainted.
+        QTest::keyClick(W(*form), Qt::Key_Escape);
+        QVERIFY(!FullScreenMode);
+        QCOMPARE(form->GetWindowState(), platform::WindowState::Normal);
+        QCOMPARE(form->FDC->Owner(), form.get());
+        QVERIFY(platform::IsCurrent(form->FDC, form->FRC));
+        QVERIFY(QTest::qWaitFor([&] { return W(*form)->frameGeometry().size() == QSize(546, 427); }, kSettleMs));
+        QVERIFY(QTest::qWaitFor([&] { return ViewWidth == 546 && ViewHeight == 427; }, kSettleMs));
+        QVERIFY(QTest::qWaitFor([&] { return !IsBlue(GrabPixel(ringTop)); }, kSettleMs));
+        QVERIFY(answerer.Seen().size() == 1); // Esc asked nothing
+    }
+
+    void helpDialog_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+    }
+
+    void helpDialog()
+    {
+        QFETCH(int, key);
+        BoxAnswerer answerer;
+        std::vector<std::string> events;
+        auto form = StartForm(answerer, &events);
+        answerer.Queue({{}, key, {}});
+        form->Help1->Click();
+        QVERIFY(answerer.AllAnswered());
+        const auto& box = answerer.Seen().back();
+        QCOMPARE(box.title, QStringLiteral("Information"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(box.text, QString::fromStdString(DecodeCp950(kHelpTextBig5)));
+        QVERIFY(box.text.startsWith(QStringLiteral("XYZ軸旋轉：按下X,Y,Z 鍵\n\n隱藏衛星")));
+        QVERIFY(box.text.endsWith(QStringLiteral("升降速度：按下N,M 鍵")));
+        QTest::qWait(200);
+        QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
+    }
+
+    void closeQueryNoKeepsRunning_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close(), No") << "No";
+        QTest::newRow("Esc key, Esc in the box") << "Esc";
+    }
+
+    void closeQueryNoKeepsRunning()
+    {
+        QFETCH(QString, how);
+        BoxAnswerer answerer;
+        std::vector<std::string> events;
+        auto form = StartForm(answerer, &events);
+        if (how == "No") {
+            answerer.Queue({QStringLiteral("&No"), 0, {}});
+            form->Close();
+        } else {
+            answerer.Queue({{}, Qt::Key_Escape, {}});
+            QTest::keyClick(W(*form), Qt::Key_Escape);
+            // The key press rewrote the panels all the same.
+            QCOMPARE(PanelText(*form, 0), QStringLiteral("Rx=0"));
+        }
+        QVERIFY(answerer.AllAnswered());
+        const auto& box = answerer.Seen().back();
+        QCOMPARE(box.title, QStringLiteral("Confirm"));
+        QCOMPARE(box.text, QStringLiteral("Are you sure to exit?"));
+        QCOMPARE(box.icon, QMessageBox::Question);
+        QCOMPARE(box.buttons, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No")}));
+        QCOMPARE(box.defaultButton, QStringLiteral("&Yes"));
+        QCOMPARE(box.escapeButton, QStringLiteral("&No"));
+        QVERIFY(W(*form)->isVisible());
+        const float angle = form->FAngle;
+        QVERIFY(QTest::qWaitFor([&] { return form->FAngle != angle; }, 1000));
+        QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
+    }
+
+    void activateRunsOnceAcrossWindows()
+    {
+        BoxAnswerer answerer;
+        std::vector<std::string> events;
+        auto form = StartForm(answerer, &events);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("other"));
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        W(*form)->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(W(*form)));
+        QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
+    }
+
+    void realKeysAfterClickingTheScene()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        // A real click on the scene (the native GL surface), then real keys.
+        const QPoint scene = W(*form)->mapToGlobal(QPoint(270, 150));
+        gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
+                                         "click", "1"});
+        QTest::qWait(200);
+        gui_support::RunTool("xdotool", {"type", "--delay", "30", "mMzS"});
+        QVERIFY(QTest::qWaitFor([&] { return PanelText(*form, 6) == "Scale=120%"; }, kSettleMs));
+        QCOMPARE(PanelText(*form, 4), QStringLiteral("dAngle=25"));
+        QCOMPARE(PanelText(*form, 2), QStringLiteral("Rz=1"));
+        QCOMPARE(PanelText(*form, 3).left(6), QStringLiteral("Angle="));
+
+        // Space pauses the clock; a second space resumes it.
+        gui_support::RunTool("xdotool", {"key", "space"});
+        QVERIFY(QTest::qWaitFor([&] { return !form->Timer->Enabled(); }, kSettleMs));
+        const float paused = form->FAngle;
+        QTest::qWait(200);
+        QCOMPARE(form->FAngle, paused);
+        gui_support::RunTool("xdotool", {"key", "space"});
+        QVERIFY(QTest::qWaitFor([&] { return form->FAngle != paused; }, kSettleMs));
+
+        // Keys that type nothing do not reach the form; Alt+H opens the menu.
+        form->StatusBar1->SetPanelText(0, "marker");
+        gui_support::RunTool("xdotool", {"key", "Left", "shift", "F5"});
+        QTest::qWait(200);
+        QCOMPARE(PanelText(*form, 0), QStringLiteral("marker"));
+
+        // The panels are what a screen reader reads.
+        auto* panel = form->StatusBar1->Widget()->findChildren<QLabel*>().at(6);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Scale=120%"));
+    }
+
+    void escLeavesFullScreenThenAsks()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        form->N1->Click();
+        QVERIFY(FullScreenMode);
+        QTest::qWait(300);
+        gui_support::RunTool("xdotool", {"key", "Escape"});
+        QVERIFY(QTest::qWaitFor([&] { return !FullScreenMode; }, kSettleMs));
+        QCOMPARE(answerer.Seen().size(), std::size_t(1)); // only the cursor box so far
+        QTest::qWait(300);
+        const ViewState before = *form;
+        answerer.Queue({QStringLiteral("&No"), 0, {}});
+        gui_support::RunTool("xdotool", {"key", "Escape"});
+        QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+        QCOMPARE(answerer.Seen().back().text, QStringLiteral("Are you sure to exit?"));
+        QVERIFY(W(*form)->isVisible());
+        QCOMPARE(form->FDepth, before.FDepth);
+        QCOMPARE(form->FAngleStep, before.FAngleStep);
+        QVERIFY(form->Timer->Enabled());
+    }
+
+    void validCursorFileAnimates()
+    {
+        using namespace ani_fixtures;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("spin.ani"));
+        AniSpec spec;
+        spec.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32, {3, 4})),
+                       CursorFile(DibImage(Filled(32, 0xFF00FF00), 32, {3, 4}))};
+        spec.displayRate = 3; // 50 ms a frame
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(AniFile(spec));
+        file.close();
+
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer, nullptr, path.toStdString());
+        QVERIFY(answerer.Seen().empty()); // no failure box
+        QVERIFY(platform::RegisteredCursor(1));
+        QWindow* surface = form->ClientSurface();
+        QCOMPARE(surface->cursor().shape(), Qt::BitmapCursor);
+        QCOMPARE(surface->cursor().hotSpot(), QPoint(3, 4) * (platform::DefaultCursorSize() / 32));
+        const qint64 first = surface->cursor().pixmap().cacheKey();
+        QVERIFY(QTest::qWaitFor([&] { return surface->cursor().pixmap().cacheKey() != first; }, 2000));
+        // The status bar keeps the standard arrow.
+        QCOMPARE(form->StatusBar1->Widget()->cursor().shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(TestForm)
+#include "test_form.moc"
