@@ -23,14 +23,19 @@ start_virtual_display() {
   rm -f "$fdfile"
   DISPLAY="$VDISPLAY" openbox >/dev/null 2>&1 &
   local wm_pid=$!
-  VDISPLAY_PIDS="$xvfb_pid $wm_pid"
-  # Wait for the window manager to announce itself.
+  # Wait for the window manager to announce itself; openbox now and then
+  # quits at once on a fresh server, so start it again then.
   tries=0
   until DISPLAY="$VDISPLAY" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
     sleep 0.1
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+      DISPLAY="$VDISPLAY" openbox >/dev/null 2>&1 &
+      wm_pid=$!
+    fi
     tries=$((tries + 1))
     if ((tries > 100)); then echo "openbox did not start" >&2; break; fi
   done
+  VDISPLAY_PIDS="$xvfb_pid $wm_pid"
   export VDISPLAY VDISPLAY_PIDS
 }
 

@@ -56,8 +56,10 @@ int Application::Run() { return QApplication::exec(); }
 
 void Terminate()
 {
+    // exit(), not quit(): quit() would first ask every window to close,
+    // which would run the close query a second time.
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 std::string ApplicationTitle()

@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/cursors.h"
 #include "platform/form_window.h"
+#include "platform/gl_context.h"
 #include "platform/gl_surface.h"
 #include "platform/menu.h"
 #include "platform/status_bar.h"
@@ -256,6 +257,9 @@ void Form::Show()
     w->show();
     // The GL surface is created natively on showing; keep the bar above it.
     if (w->statusBar) w->statusBar->raise();
+    // Without GL nothing would ever paint the surface: show the black
+    // client area instead.
+    if (!OpenGLAvailable()) w->container->hide();
     w->raise();
     w->activateWindow();
     // Once the window manager has framed the window, make the outer

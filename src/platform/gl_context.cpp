@@ -17,6 +17,15 @@ public:
     QOpenGLContext context;
 };
 
+bool OpenGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return available;
+}
+
 namespace {
 
 QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
@@ -38,16 +47,6 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 }
 
 std::uint8_t Bits(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
-
-// Whether this display can make a GL context at all (no GLX, no EGL: no).
-bool GlAvailable()
-{
-    static const bool available = [] {
-        QOpenGLContext probe;
-        return probe.create();
-    }();
-    return available;
-}
 
 void EnsureCreated(QWindow* surface)
 {
@@ -98,7 +97,7 @@ bool ReleaseDC(Form* window, DeviceContext* dc)
 
 int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor&)
 {
-    return dc && GlAvailable() ? 1 : 0;
+    return dc && OpenGLAvailable() ? 1 : 0;
 }
 
 bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& pfd)
@@ -145,7 +144,7 @@ int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelForma
 
 GlContext* CreateContext(DeviceContext* dc)
 {
-    if (!dc || !GlAvailable()) return nullptr;
+    if (!dc || !OpenGLAvailable()) return nullptr;
     auto* rc = new GlContext();
     rc->context.setFormat(dc->Surface()->requestedFormat());
     if (QScreen* screen = dc->Surface()->screen()) rc->context.setScreen(screen);

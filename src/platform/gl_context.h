@@ -32,6 +32,9 @@ private:
     bool ownsSurface_;
 };
 
+// Whether this display can make a GL context at all (no GLX, no EGL: no).
+bool OpenGLAvailable();
+
 // The client area of window, or with null a frameless surface covering the
 // screen the main form is on (above other windows, never taking the focus).
 DeviceContext* GetDC(Form* window);

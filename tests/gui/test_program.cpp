@@ -1,0 +1,256 @@
+// The program as a user starts it: without a display, on a display without
+// GLX, and closed through its close box and the window manager.
+
+#include <QtTest>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "gui_support.h"
+
+using gui_support::RunTool;
+
+namespace {
+
+constexpr int kWaitMs = 8000;
+
+QString WindowId(const QString& display, const QString& name)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"});
+    p.waitForFinished(3000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+}
+
+bool WaitForWindow(const QString& display, const QString& name, QString* id = nullptr)
+{
+    return QTest::qWaitFor([&] {
+        const QString found = WindowId(display, name);
+        if (id) *id = found;
+        return !found.isEmpty();
+    }, kWaitMs);
+}
+
+QString Tool(const QString& display, const QString& program, const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Brings the named window (a message box) to the front and presses key there.
+void PressIn(const QString& display, const QString& window, const QString& key)
+{
+    Tool(display, "xdotool", {"windowactivate", "--sync", window});
+    Tool(display, "xdotool", {"key", key});
+}
+
+// The program on the given display, its cursor failure box answered.
+struct RunningProgram {
+    QProcess process;
+    QString display;
+    QString window;
+
+    bool Start(const QString& onDisplay, const QString& glIntegration = {})
+    {
+        display = onDisplay;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!glIntegration.isEmpty()) env.insert("QT_XCB_GL_INTEGRATION", glIntegration);
+        env.insert("DISPLAY", display);
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(CUBEDEMO_EXE, {});
+        if (!process.waitForStarted()) return false;
+        QString box;
+        if (!WaitForWindow(display, "cubedemo4", &box)) { // "Cursor not loaded"
+            qWarning("no cursor box");
+            return false;
+        }
+        PressIn(display, box, "Return");
+        if (!QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs)) {
+            qWarning("cursor box still open");
+            return false;
+        }
+        return WaitForWindow(display, "OpenGL Cube Demo 4", &window);
+    }
+
+    ~RunningProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+};
+
+// A picture of the window's client area, for "is it still turning?".
+QImage Grab(const QString& display, const QString& window)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("w.png");
+    Tool(display, "import", {"-window", window, file});
+    return QImage(file);
+}
+
+} // namespace
+
+class TestProgram : public QObject {
+    Q_OBJECT
+
+    QProcess xvfb_;
+    QProcess wm_;
+    QString noGlxDisplay_;
+
+private slots:
+    void initTestCase()
+    {
+        // A display of its own, without the GLX extension.
+        QTemporaryFile fdFile;
+        QVERIFY(fdFile.open());
+        xvfb_.setStandardOutputFile(fdFile.fileName());
+        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                            "-extension", "GLX"});
+        QVERIFY(xvfb_.waitForStarted());
+        QString display;
+        QVERIFY(QTest::qWaitFor([&] {
+            QFile f(fdFile.fileName());
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const QByteArray number = f.readAll().trimmed();
+            if (number.isEmpty()) return false;
+            display = ":" + QString::fromLatin1(number);
+            return true;
+        }, kWaitMs));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        wm_.setProcessEnvironment(env);
+        wm_.start("openbox", {});
+        // openbox now and then quits at once on a fresh server; start it again.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (wm_.state() == QProcess::NotRunning) wm_.start("openbox", {});
+            return Tool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        }, kWaitMs));
+
+        noGlxDisplay_ = display;
+    }
+
+    void cleanupTestCase()
+    {
+        wm_.kill();
+        wm_.waitForFinished();
+        xvfb_.kill();
+        xvfb_.waitForFinished();
+    }
+
+    void withoutDisplayExitsWithMessage_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("DISPLAY unset") << QString();
+        QTest::newRow("no server there") << QStringLiteral(":987");
+    }
+
+    void withoutDisplayExitsWithMessage()
+    {
+        QFETCH(QString, display);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        if (display.isEmpty()) env.remove("DISPLAY");
+        else env.insert("DISPLAY", display);
+        p.setProcessEnvironment(env);
+        p.start(CUBEDEMO_EXE, {});
+        QVERIFY(p.waitForFinished(kWaitMs));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, no core
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        QVERIFY2(err.startsWith("cubedemo4: cannot open display"), qPrintable(err));
+        QVERIFY(!err.contains('\n'));
+    }
+
+    void closeBoxAndWindowManagerAsk()
+    {
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY")));
+        const QString display = program.display;
+
+        // The close box (top right of the frame): No keeps it running.
+        const QString geometry = Tool(display, "xdotool", {"getwindowgeometry", "--shell", program.window});
+        QRect frame;
+        for (const QString& line : geometry.split('\n')) {
+            if (line.startsWith("X=")) frame.setX(line.mid(2).toInt());
+            if (line.startsWith("Y=")) frame.setY(line.mid(2).toInt());
+        }
+        // openbox's default theme: the close button sits 11 px from the
+        // frame's right edge, 10 px below its top.
+        const QPoint closeButton(238 + 546 - 11, 179 + 10);
+        Tool(display, "xdotool", {"mousemove", QString::number(closeButton.x()), QString::number(closeButton.y()),
+                                  "click", "1"});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Escape");
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
+        QCOMPARE(program.process.state(), QProcess::Running);
+        const QImage before = Grab(display, program.window);
+        QTest::qWait(300);
+        QVERIFY(Grab(display, program.window) != before); // still turning
+
+        // The window manager's close request: Enter answers Yes and ends it.
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
+        QVERIFY(program.process.waitForFinished(kWaitMs));
+        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void displayWithoutGlxStillRuns_data()
+    {
+        QTest::addColumn<QString>("glIntegration");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("no GLX, EGL takes over") << QString() << true;
+        QTest::newRow("no GL at all") << QStringLiteral("none") << false;
+    }
+
+    void displayWithoutGlxStillRuns()
+    {
+        QFETCH(QString, glIntegration);
+        QFETCH(bool, drawn);
+        {
+            RunningProgram program;
+            const QString display = noGlxDisplay_;
+            QVERIFY(!display.isEmpty());
+            QVERIFY(program.Start(display, glIntegration));
+            QTest::qWait(500);
+            QCOMPARE(program.process.state(), QProcess::Running);
+            // Window, menu and status bar are there; without GL the client
+            // area stays black.
+            const QImage shot = Grab(display, program.window);
+            QVERIFY(!shot.isNull());
+            QCOMPARE(shot.size(), QSize(544, 402));
+            bool anyLit = false;
+            for (int y = 30; y < shot.height() - 30; y += 4)
+                for (int x = 0; x < shot.width(); x += 4)
+                    anyLit = anyLit || shot.pixelColor(x, y) != QColor(Qt::black);
+            QCOMPARE(anyLit, drawn);
+            const QColor statusBar = shot.pixelColor(shot.width() - 20, shot.height() - 10);
+            QVERIFY(statusBar.lightness() > 150);
+            Tool(display, "wmctrl", {"-i", "-c", program.window});
+            QString confirm;
+            QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+            PressIn(display, confirm, "Return");
+            QVERIFY(program.process.waitForFinished(kWaitMs));
+            QCOMPARE(program.process.exitCode(), 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestProgram)
+#include "test_program.moc"
