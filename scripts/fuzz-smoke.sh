@@ -23,7 +23,11 @@ mkdir -p "$corpus"
 # New inputs go to the first directory, which is kept between runs;
 # crash reproducers land in the build directory. libpng prints to stderr for
 # every broken frame, so the target's stderr is closed (reports still show).
+# No input may make one allocation over 16 MiB: the biggest the reader needs
+# is a few hundred KiB. A smaller quarantine keeps ASan's memory well under
+# the RSS limit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 "$build/fuzz_ani_cursor" \
-  -max_total_time="$seconds" -rss_limit_mb=512 -timeout=5 -max_len=65536 \
+  -max_total_time="$seconds" -rss_limit_mb=512 -malloc_limit_mb=16 -timeout=5 -max_len=65536 \
   -close_fd_mask=2 -dict="$root/fuzz/ani.dict" -artifact_prefix="$build/" -print_final_stats=1 \
   "$corpus" "$seeds"

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 
 #include <GL/gl.h>
@@ -292,6 +293,55 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return ViewWidth == 546 && ViewHeight == 427; }, kSettleMs));
         QVERIFY(QTest::qWaitFor([&] { return !IsBlue(GrabPixel(ringTop)); }, kSettleMs));
         QVERIFY(answerer.Seen().size() == 1); // Esc asked nothing
+    }
+
+    void timerThatCannotStartShowsTheBox()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        form->StatusBar1->SetPanelText(0, "marker");
+        QTest::keyClick(W(*form), Qt::Key_Space); // pause
+        QVERIFY(!form->Timer->Enabled());
+        QCOMPARE(PanelText(*form, 0), QStringLiteral("Rx=0"));
+        form->StatusBar1->SetPanelText(0, "marker");
+        answerer.Queue({QStringLiteral("OK"), 0, {}});
+        platform::Timer::FailNextEnable(true);
+        QTest::keyClick(W(*form), Qt::Key_Space); // resume fails
+        QVERIFY(answerer.AllAnswered());
+        const auto& box = answerer.Seen().back();
+        QCOMPARE(box.text, QStringLiteral("Not enough timers available."));
+        QCOMPARE(box.title, QString::fromStdString(platform::ApplicationTitle()));
+        QVERIFY(!form->Timer->Enabled());
+        QCOMPARE(PanelText(*form, 0), QStringLiteral("marker")); // the handler ended early
+        QTest::keyClick(W(*form), Qt::Key_Space); // and the next try works
+        QVERIFY(form->Timer->Enabled());
+    }
+
+    void hintOverTheScene()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        const QPoint scene = W(*form)->mapToGlobal(QPoint(200, 120));
+        gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y())});
+        gui_support::RunTool("xdotool", {"mousemove_relative", "3", "2"});
+        QVERIFY(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000));
+        QCOMPARE(QToolTip::text().toStdString(), std::string(kHint));
+        gui_support::RunTool("xdotool", {"mousemove", "5", "5"});
+        QVERIFY(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+    }
+
+    void firstFullScreenFrameWhilePaused()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        QTest::keyClick(W(*form), Qt::Key_Space);
+        QVERIFY(!form->Timer->Enabled());
+        form->N1->Click();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QPoint ringTop(screen.width() / 2, screen.height() / 2 - 340);
+        QVERIFY(QTest::qWaitFor([&] { return IsBlue(GrabPixel(ringTop)); }, kSettleMs));
+        QTest::keyClick(W(*form), Qt::Key_Escape);
+        QVERIFY(!FullScreenMode);
     }
 
     void helpDialog_data()

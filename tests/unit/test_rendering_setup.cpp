@@ -1,0 +1,146 @@
+// The fixed GL state, the projection and the palette computation, through
+// the recording side of the GL seam.
+
+#include <QtTest>
+
+#include <cmath>
+
+#include "recording_gl.h"
+#include "render/gl_state.h"
+#include "render/palette_entries.h"
+#include "render/projection.h"
+#include "render/rendering_context.h"
+
+using platform::PaletteEntry;
+using namespace testgl;
+
+class TestRenderingSetup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initGlStateOrder()
+    {
+        RecordingGl gl;
+        InitGLState(gl);
+        const auto& calls = gl.Calls();
+        const std::vector<GlOp> ops = {GlOp::Enable, GlOp::Enable, GlOp::Lightfv, GlOp::Lightfv,
+                                       GlOp::Lightfv, GlOp::Enable, GlOp::Enable, GlOp::BlendFunc,
+                                       GlOp::Enable};
+        QCOMPARE(calls.size(), ops.size());
+        for (std::size_t i = 0; i < ops.size(); ++i) QVERIFY(calls[i].op == ops[i]);
+        QCOMPARE(calls[0].enums[0], GLenum(GL_DEPTH_TEST));
+        QCOMPARE(calls[1].enums[0], GLenum(GL_CULL_FACE));
+        QCOMPARE(calls[2].enums[1], GLenum(GL_AMBIENT));
+        QCOMPARE(calls[3].enums[1], GLenum(GL_DIFFUSE));
+        QCOMPARE(calls[4].enums[1], GLenum(GL_SPECULAR));
+        QCOMPARE(calls[3].values[2], double(0.5f));
+        QCOMPARE(calls[5].enums[0], GLenum(GL_LIGHTING));
+        QCOMPARE(calls[6].enums[0], GLenum(GL_LIGHT0));
+        QCOMPARE(calls[7].enums[0], GLenum(GL_SRC_ALPHA));
+        QCOMPARE(calls[7].enums[1], GLenum(GL_ONE));
+        QCOMPARE(calls[8].enums[0], GLenum(GL_BLEND));
+    }
+
+    void projectionFollowsViewSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("stored form") << 546 << 427;
+        QTest::newRow("full screen") << 1280 << 1024;
+        QTest::newRow("zero height") << 546 << 0;
+    }
+
+    void projectionFollowsViewSize()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ViewWidth = width;
+        ViewHeight = height;
+        RecordingGl gl;
+        ApplyProjection(gl); // a zero height must not trap
+        const auto& calls = gl.Calls();
+        QCOMPARE(calls.size(), std::size_t(4));
+        QVERIFY(calls[0].op == GlOp::MatrixMode);
+        QCOMPARE(calls[0].enums[0], GLenum(GL_PROJECTION));
+        QVERIFY(calls[1].op == GlOp::LoadIdentity);
+        QVERIFY(calls[2].op == GlOp::Perspective);
+        QCOMPARE(calls[2].values[0], 20.0);
+        QCOMPARE(calls[2].values[2], 3.0);
+        QCOMPARE(calls[2].values[3], 30.0);
+        QVERIFY(calls[3].op == GlOp::Viewport);
+        QCOMPARE(calls[3].values[2], double(width));
+        QCOMPARE(calls[3].values[3], double(height));
+        if (height == 0) {
+            QVERIFY(std::isinf(AspectRatio));
+        } else {
+            QCOMPARE(AspectRatio, double(width) / double(height));
+            QCOMPARE(calls[2].values[1], AspectRatio);
+        }
+        if (width == 546) {
+            if (height) QVERIFY(qAbs(AspectRatio - 1.2787) < 1e-4);
+        }
+        ViewWidth = ViewHeight = 0;
+        AspectRatio = 1.0;
+    }
+
+    void paletteEntries_data()
+    {
+        QTest::addColumn<int>("colorBits");
+        QTest::addColumn<QList<int>>("layout"); // red bits, shift, green bits, shift, blue bits, shift
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QList<int>>("rgb");
+        const QList<int> bgr233 = {3, 0, 3, 3, 2, 6};
+        QTest::newRow("3-3-2 black") << 8 << bgr233 << 0 << QList<int>{0, 0, 0};
+        QTest::newRow("3-3-2 white") << 8 << bgr233 << 255 << QList<int>{255, 255, 255};
+        QTest::newRow("3-3-2 pure red") << 8 << bgr233 << 7 << QList<int>{255, 0, 0};
+        QTest::newRow("3-3-2 red 3 truncates") << 8 << bgr233 << 3 << QList<int>{109, 0, 0};
+        QTest::newRow("3-3-2 green only") << 8 << bgr233 << (5 << 3) << QList<int>{0, 182, 0};
+        QTest::newRow("3-3-2 blue 1") << 8 << bgr233 << (1 << 6) << QList<int>{0, 0, 85};
+        const QList<int> rgb332 = {3, 5, 3, 2, 2, 0};
+        QTest::newRow("red in the high bits") << 8 << rgb332 << (7 << 5) << QList<int>{255, 0, 0};
+        QTest::newRow("red shifted, blue low") << 8 << rgb332 << 3 << QList<int>{0, 0, 255};
+        const QList<int> noBlue = {4, 0, 4, 4, 0, 0};
+        QTest::newRow("zero blue bits") << 8 << noBlue << 255 << QList<int>{255, 255, 0};
+        QTest::newRow("4-bit format") << 4 << QList<int>{1, 0, 2, 1, 1, 3} << 15 << QList<int>{255, 255, 255};
+    }
+
+    void paletteEntries()
+    {
+        QFETCH(int, colorBits);
+        QFETCH(QList<int>, layout);
+        QFETCH(int, index);
+        QFETCH(QList<int>, rgb);
+        PaletteFormat format;
+        format.cColorBits = std::uint8_t(colorBits);
+        format.cRedBits = std::uint8_t(layout[0]);
+        format.cRedShift = std::uint8_t(layout[1]);
+        format.cGreenBits = std::uint8_t(layout[2]);
+        format.cGreenShift = std::uint8_t(layout[3]);
+        format.cBlueBits = std::uint8_t(layout[4]);
+        format.cBlueShift = std::uint8_t(layout[5]);
+        const auto entries = ComputePaletteEntries(format);
+        QCOMPARE(entries.size(), std::size_t(1) << colorBits);
+        const PaletteEntry e = entries[std::size_t(index)];
+        QCOMPARE(int(e.peRed), rgb[0]);
+        QCOMPARE(int(e.peGreen), rgb[1]);
+        QCOMPARE(int(e.peBlue), rgb[2]);
+        QCOMPARE(int(e.peFlags), 0);
+    }
+
+    void trueColourNeedsNoPalette()
+    {
+        PaletteFormat format;
+        format.cColorBits = 24;
+        format.cRedBits = format.cGreenBits = format.cBlueBits = 8;
+        QVERIFY(ComputePaletteEntries(format).empty());
+
+        // Without a palette both palette messages do nothing.
+        RenderingContext rc;
+        QCOMPARE(rc.QueryNewPalette(nullptr), 0L);
+        rc.PaletteChanged(nullptr, nullptr);
+        QCOMPARE(rc.FPalette, nullptr);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRenderingSetup)
+#include "test_rendering_setup.moc"
