@@ -17,7 +17,13 @@ trap stop_virtual_display EXIT
 screenshot="${SCREENSHOT:-$PWD/build/cubedemo4-screenshot.png}"
 DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 "$program" &
 program_pid=$!
-sleep "${RUN_SECONDS:-6}"
+# Without the cursor file a box says so at start-up; answer it as a user
+# would, so the screenshot shows the scene.
+sleep 2
+if box=$(DISPLAY="$VDISPLAY" xdotool search --onlyvisible --name '^cubedemo4$' 2>/dev/null | head -n1) && [[ -n "$box" ]]; then
+  DISPLAY="$VDISPLAY" xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+fi
+sleep "${RUN_SECONDS:-4}"
 DISPLAY="$VDISPLAY" import -window root "$screenshot"
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
