@@ -83,6 +83,7 @@ void TfrmOPGLRC::FormResize()
     Trace("FormResize");
     ViewWidth = OuterWidth();
     ViewHeight = OuterHeight();
+    EnsureCurrent();
     ApplyProjection(Gl());
     Invalidate();
 }
@@ -160,6 +161,6 @@ void TfrmOPGLRC::Paint()
 
 void TfrmOPGLRC::DrawScene()
 {
-    if (FRC && !platform::IsCurrent(FDC, FRC)) platform::MakeCurrent(FDC, FRC);
+    EnsureCurrent();
     ::DrawScene(Gl(), *this, FDC);
 }

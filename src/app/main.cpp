@@ -17,7 +17,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    platform::Application application(argc, argv);
+    // The program takes no command line: Qt is not shown the arguments.
+    int qtArgc = argc > 0 ? 1 : 0;
+    platform::Application application(qtArgc, argv);
     auto frmOPGLRC = std::make_unique<TfrmOPGLRC>();
     frmOPGLRC->Show();
     const int result = application.Run();

@@ -12,6 +12,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/application.h"
@@ -54,6 +61,51 @@ private:
     FormWindow* owner_;
 };
 
+// Asks an EWMH window manager what frame it will put around the (not yet
+// mapped) window, so the window can be shown at its outer size at once.
+QMargins RequestFrameExtents(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return {};
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    };
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE) return {};
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // The window manager answers by setting the property; give it a moment.
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        QMargins margins;
+        bool found = false;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 16) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+            found = true;
+        }
+        std::free(reply);
+        if (found) return margins;
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    return {};
+}
+
 } // namespace
 
 struct Form::Impl {
@@ -70,9 +122,16 @@ FormWindow::FormWindow(Form* owner) : form(owner)
     client->setAutoFillBackground(false);
     setCentralWidget(client);
 
+    // The surface never keeps the focus: the form is the one that takes
+    // typed characters, and the menu bar hands the focus back to it.
     surface = new GlSurfaceWindow();
+    surface->setFlag(Qt::WindowDoesNotAcceptFocus);
     container = QWidget::createWindowContainer(surface, client);
     container->setFocusPolicy(Qt::NoFocus);
+    surface->onFocusIn = [this] {
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    };
 
     surface->onExposed = [this] { form->Invalidate(); };
     surface->onKeyPress = [this](QKeyEvent* e) { HandleKey(e); };
@@ -114,6 +173,14 @@ void FormWindow::DeliverResize()
     if (form->d->stateWait) form->d->stateWait->quit();
 }
 
+void FormWindow::MaybeStartResizes()
+{
+    if (resizeReady || !outerApplied || !(activatedOnce || activationOverdue)) return;
+    resizeReady = true;
+    DeliverResize();
+    if (std::exchange(paintDeferred, false)) form->Invalidate();
+}
+
 void FormWindow::ScheduleResizeNotification()
 {
     if (resizeReady) DeliverResize();
@@ -135,10 +202,7 @@ bool FormWindow::event(QEvent* event)
         const bool result = QMainWindow::event(event);
         form->Activate();
         // The first showing's size notification follows the activation.
-        if (!resizeReady) {
-            resizeReady = true;
-            DeliverResize();
-        }
+        MaybeStartResizes();
         return result;
     }
     return QMainWindow::event(event);
@@ -155,6 +219,11 @@ void FormWindow::closeEvent(QCloseEvent* event)
     // The form stays up until the posted quit ends the loop.
     event->ignore();
     if (inCloseQuery) return;
+    // Not in the middle of a window state change: ask once it is done.
+    if (form->d->stateWait) {
+        closeAfterStateChange = true;
+        return;
+    }
     if (form->QueryClose()) Terminate();
 }
 
@@ -163,6 +232,9 @@ void FormWindow::keyPressEvent(QKeyEvent* event) { HandleKey(event); }
 void FormWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    // A whole-screen surface would otherwise stay frozen over the desktop
+    // while the form is minimised.
+    if (event->type() == QEvent::WindowStateChange) ShowScreenSurfaces(!isMinimized());
 }
 
 Form::Form() : d(std::make_unique<Impl>())
@@ -186,7 +258,7 @@ void Form::SetBounds(int left, int top, int width, int height)
     w->wantedOuter = QRect(left, top, width, height);
     w->outerApplied = false;
     // Until the window manager tells the frame's size, the outer size is
-    // taken for the client size; Show() corrects it once the frame is known.
+    // taken for the client size; Show() corrects it.
     w->move(left, top);
     w->resize(width, height);
 }
@@ -236,6 +308,7 @@ StatusBar& Form::CreateStatusBar()
         palette.setResolveMask(~QPalette::ResolveMask(0));
         bar->setPalette(palette);
         bar->setAccessibleName(QStringLiteral("Status"));
+        bar->setCursor(Qt::ArrowCursor);
         // Native, so it can lie above the native GL surface.
         bar->setAttribute(Qt::WA_NativeWindow);
         bar->setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -254,43 +327,55 @@ MainMenu& Form::CreateMainMenu()
 void Form::Show()
 {
     FormWindow* w = d->window;
+    const QRect outer = w->wantedOuter;
+    // Know the frame before showing, so the first size notification already
+    // has the outer size asked for.
+    if (outer.isValid() && !w->outerApplied) {
+        const QMargins margins = RequestFrameExtents(w);
+        if (!margins.isNull()) {
+            // The client rectangle inside that frame.
+            w->setGeometry(outer.marginsRemoved(margins));
+            w->outerApplied = true;
+        }
+    }
     w->show();
     // The GL surface is created natively on showing; keep the bar above it.
     if (w->statusBar) w->statusBar->raise();
     // Without GL nothing would ever paint the surface: show the black
-    // client area instead.
-    if (!OpenGLAvailable()) w->container->hide();
+    // client area, with the hint, instead.
+    if (!OpenGLAvailable()) {
+        w->container->hide();
+        w->client->setToolTip(w->hint);
+    }
     w->raise();
     w->activateWindow();
-    // Once the window manager has framed the window, make the outer
-    // rectangle the one asked for.
-    auto* poll = new QTimer(w);
-    poll->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, w, [w, poll, tries] {
-        QWindow* handle = w->windowHandle();
-        const QMargins margins = handle ? handle->frameMargins() : QMargins();
-        const bool framed = !margins.isNull();
-        if (!w->outerApplied && (framed || ++*tries > 100)) {
-            w->outerApplied = true;
-            const QRect outer = w->wantedOuter;
+    if (!w->outerApplied) {
+        // A window manager that does not answer the request: correct the
+        // size once it has framed the window.
+        auto* poll = new QTimer(w);
+        poll->setInterval(20);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, w, [w, poll, tries, outer] {
+            QWindow* handle = w->windowHandle();
+            const QMargins margins = handle ? handle->frameMargins() : QMargins();
+            if (margins.isNull() && ++*tries <= 100) return;
             if (outer.isValid()) {
                 w->resize(outer.width() - margins.left() - margins.right(),
                           outer.height() - margins.top() - margins.bottom());
                 w->move(outer.topLeft());
             }
-        }
-        if (w->outerApplied) poll->deleteLater();
-    });
-    poll->start();
+            w->outerApplied = true;
+            w->MaybeStartResizes();
+            poll->deleteLater();
+        });
+        poll->start();
+    }
     // A window manager that never activates the window still gets its
     // size notification.
     QTimer::singleShot(1500, w, [w] {
-        if (!w->activatedOnce && !w->resizeReady) {
-            w->resizeReady = true;
-            w->DeliverResize();
-            if (std::exchange(w->paintDeferred, false)) w->form->Invalidate();
-        }
+        if (w->activatedOnce) return;
+        w->activationOverdue = true;
+        w->MaybeStartResizes();
     });
 }
 
@@ -335,6 +420,8 @@ void Form::SetWindowState(WindowState state)
     QTimer::singleShot(1000, &loop, &QEventLoop::quit);
     if (w->resizeCount == before) loop.exec(QEventLoop::ExcludeUserInputEvents);
     d->stateWait = nullptr;
+    if (std::exchange(w->closeAfterStateChange, false))
+        QTimer::singleShot(0, w, [w] { w->close(); });
 }
 
 WindowState Form::GetWindowState() const
@@ -359,7 +446,10 @@ int Form::OuterHeight() const
 
 void Form::SetClientCursor(int index)
 {
+    // The client widget too, for when there is no GL surface; the status
+    // bar keeps its own arrow.
     ApplyRegisteredCursor(index, d->window->surface, d->window->container);
+    ApplyRegisteredCursor(index, nullptr, d->window->client);
 }
 
 QWidget* Form::Widget() const { return d->window; }

@@ -20,6 +20,9 @@ public:
 
     void HandleKey(QKeyEvent* event);
     void ScheduleResizeNotification();
+    // Size notifications start once the window is activated (or that is
+    // overdue) and has its outer size.
+    void MaybeStartResizes();
     void DeliverResize();
 
     Form* form;
@@ -30,10 +33,12 @@ public:
 
     bool activatedOnce = false;
     bool resizeReady = false;        // size notifications flow after the first activation
+    bool activationOverdue = false;
     bool resizePending = false;
     bool paintPending = false;
     bool paintDeferred = false;      // a paint asked for before the first activation
     bool inCloseQuery = false;
+    bool closeAfterStateChange = false;
     int resizeCount = 0;
     QRect wantedOuter;               // from SetBounds, applied once the frame is known
     bool outerApplied = false;

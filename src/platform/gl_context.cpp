@@ -7,6 +7,9 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/form.h"
 #include "platform/gl_surface.h"
 
@@ -48,6 +51,12 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 
 std::uint8_t Bits(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
+std::vector<QWindow*>& ScreenSurfaces()
+{
+    static std::vector<QWindow*> surfaces;
+    return surfaces;
+}
+
 void EnsureCreated(QWindow* surface)
 {
     if (surface && !surface->handle()) surface->create();
@@ -62,7 +71,15 @@ DeviceContext::DeviceContext(Form* owner, QWindow* surface, bool ownsSurface)
 
 DeviceContext::~DeviceContext()
 {
-    if (ownsSurface_) delete surface_;
+    if (!ownsSurface_) return;
+    auto& surfaces = ScreenSurfaces();
+    surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), surface_), surfaces.end());
+    delete surface_;
+}
+
+void ShowScreenSurfaces(bool visible)
+{
+    for (QWindow* surface : ScreenSurfaces()) surface->setVisible(visible);
 }
 
 DeviceContext* GetDC(Form* window)
@@ -85,6 +102,7 @@ DeviceContext* GetDC(Form* window)
     surface->onExposed = [] {
         if (Form* form = Form::MainForm()) form->Invalidate();
     };
+    ScreenSurfaces().push_back(surface);
     return new DeviceContext(nullptr, surface, true);
 }
 

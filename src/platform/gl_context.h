@@ -38,6 +38,8 @@ bool OpenGLAvailable();
 // The client area of window, or with null a frameless surface covering the
 // screen the main form is on (above other windows, never taking the focus).
 DeviceContext* GetDC(Form* window);
+// Shows or hides every whole-screen surface (while the form is minimised).
+void ShowScreenSurfaces(bool visible);
 // Gives dc back to the window it came from; false (and dc kept) on a mismatch.
 bool ReleaseDC(Form* window, DeviceContext* dc);
 

@@ -26,6 +26,11 @@ void GlSurfaceWindow::mouseMoveEvent(QMouseEvent* event)
     if (onHover) onHover(event->globalPosition().toPoint());
 }
 
+void GlSurfaceWindow::focusInEvent(QFocusEvent*)
+{
+    if (onFocusIn) onFocusIn();
+}
+
 bool GlSurfaceWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::Leave && onLeave) onLeave();

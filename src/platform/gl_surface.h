@@ -19,11 +19,13 @@ public:
     std::function<void(QKeyEvent*)> onKeyPress;
     std::function<void(const QPoint& globalPos)> onHover;
     std::function<void()> onLeave;
+    std::function<void()> onFocusIn;
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 };
 

@@ -14,6 +14,11 @@ void RenderingContext::CreateRenderingContext(platform::Form* window)
     InitGLState(gl_);
 }
 
+void RenderingContext::EnsureCurrent()
+{
+    if (FRC && !platform::IsCurrent(FDC, FRC)) gl_.SetActive(platform::MakeCurrent(FDC, FRC));
+}
+
 void RenderingContext::SetupPixelFormat()
 {
     platform::PixelFormatDescriptor pfd;

@@ -18,6 +18,8 @@ public:
     // state for window; null means the whole screen.
     void CreateRenderingContext(platform::Form* window);
     void DestroyRenderingContext();
+    // Makes FRC current on FDC again if something else was made current.
+    void EnsureCurrent();
 
     // The two palette messages; the first returns the message result.
     long QueryNewPalette(platform::Form* form);

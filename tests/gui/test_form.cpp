@@ -344,6 +344,46 @@ private slots:
         QVERIFY(!FullScreenMode);
     }
 
+    void escAfterKeyboardMenuUse()
+    {
+        // Click the scene, open help from the keyboard, close it: Esc still
+        // reaches the form and asks to exit.
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        const QPoint scene = W(*form)->mapToGlobal(QPoint(270, 150));
+        gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
+                                         "click", "1"});
+        QTest::qWait(200);
+        answerer.Queue({{}, Qt::Key_Escape, {}});
+        gui_support::RunTool("xdotool", {"key", "alt+h"});
+        QTest::qWait(300);
+        gui_support::RunTool("xdotool", {"key", "c"});
+        QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+        QCOMPARE(answerer.Seen().back().title, QStringLiteral("Information"));
+        QTest::qWait(300);
+        answerer.Queue({QStringLiteral("&No"), 0, {}});
+        gui_support::RunTool("xdotool", {"key", "Escape"});
+        QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+        QCOMPARE(answerer.Seen().back().title, QStringLiteral("Confirm"));
+    }
+
+    void minimisingHidesTheFullScreenSurface()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        form->N1->Click();
+        QWindow* surface = form->FDC->Surface();
+        QVERIFY(QTest::qWaitFor([&] { return surface->isExposed(); }, kSettleMs));
+        W(*form)->showMinimized();
+        QVERIFY(QTest::qWaitFor([&] { return !surface->isVisible(); }, kSettleMs));
+        W(*form)->showMaximized();
+        W(*form)->activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return surface->isExposed(); }, kSettleMs));
+        QVERIFY(FullScreenMode);
+        QTest::keyClick(W(*form), Qt::Key_Escape);
+        QVERIFY(!FullScreenMode);
+    }
+
     void helpDialog_data()
     {
         QTest::addColumn<int>("key");
@@ -497,8 +537,14 @@ private slots:
         file.close();
 
         BoxAnswerer answerer;
-        auto form = StartForm(answerer, nullptr, path.toStdString());
+        std::vector<std::string> events;
+        auto form = StartForm(answerer, &events, path.toStdString());
         QVERIFY(answerer.Seen().empty()); // no failure box
+        // With nothing delaying it, the first size notification already has
+        // the outer size, and there is no second one.
+        QCOMPARE(std::count(events.begin(), events.end(), "FormResize"), 1);
+        QCOMPARE(ViewWidth, 546);
+        QCOMPARE(ViewHeight, 427);
         QVERIFY(platform::RegisteredCursor(1));
         QWindow* surface = form->ClientSurface();
         QCOMPARE(surface->cursor().shape(), Qt::BitmapCursor);
