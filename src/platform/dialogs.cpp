@@ -16,10 +16,20 @@
 namespace platform {
 namespace {
 
-// Message boxes centre on the screen of the main form, not on a parent.
+QWidget* MainFormWidget()
+{
+    Form* form = Form::MainForm();
+    return form ? form->Widget() : nullptr;
+}
+
+// Message boxes belong to the main form (the window manager treats them as
+// its dialogs) but centre on its screen, not on it.
 class CentredMessageBox final : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    CentredMessageBox(Icon icon, const QString& title, const QString& text)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, MainFormWidget())
+    {
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -79,8 +89,7 @@ QMessageBox::Icon IconFor(MsgDlgType type)
 
 void ShowPlainBox(const std::string& text, QMessageBox::Icon icon)
 {
-    CentredMessageBox box(icon, QString::fromStdString(ApplicationTitle()),
-                          QString::fromStdString(text), QMessageBox::NoButton);
+    CentredMessageBox box(icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -94,8 +103,7 @@ void ShowPlainBox(const std::string& text, QMessageBox::Icon icon)
 
 ModalResult MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons, int)
 {
-    CentredMessageBox box(IconFor(type), CaptionFor(type), QString::fromStdString(text),
-                          QMessageBox::NoButton);
+    CentredMessageBox box(IconFor(type), CaptionFor(type), QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = nullptr;

@@ -69,15 +69,18 @@ struct RunningProgram {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(CUBEDEMO_EXE, {});
         if (!process.waitForStarted()) return false;
+        // "Cursor not loaded" comes first unless a cursor file is installed.
         QString box;
-        if (!WaitForWindow(display, "cubedemo4", &box)) { // "Cursor not loaded"
-            qWarning("no cursor box");
-            return false;
-        }
-        PressIn(display, box, "Return");
-        if (!QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs)) {
-            qWarning("cursor box still open");
-            return false;
+        const bool boxShown = QTest::qWaitFor([&] {
+            box = WindowId(display, "cubedemo4");
+            return !box.isEmpty();
+        }, 3000);
+        if (boxShown) {
+            PressIn(display, box, "Return");
+            if (!QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs)) {
+                qWarning("cursor box still open");
+                return false;
+            }
         }
         return WaitForWindow(display, "OpenGL Cube Demo 4", &window);
     }
