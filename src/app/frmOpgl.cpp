@@ -44,6 +44,12 @@ TfrmOPGLRC::TfrmOPGLRC()
 TfrmOPGLRC::~TfrmOPGLRC()
 {
     FormDestroy();
+    // The window goes first, then the components.
+    DestroyWindow();
+    StatusBar1 = nullptr;
+    MainMenu1 = nullptr;
+    Help1 = Help2 = Show1 = N1 = nullptr;
+    Timer.reset();
 }
 
 void TfrmOPGLRC::Trace(std::string_view event) const

@@ -37,11 +37,11 @@ protected:
         QMessageBox::showEvent(event);
         QScreen* screen = nullptr;
         QMargins frameMargins;
-        if (Form* form = Form::MainForm()) {
-            screen = form->Widget()->screen();
+        if (QWidget* formWidget = MainFormWidget()) {
+            screen = formWidget->screen();
             // The box is not framed yet; the window manager frames it as it
             // framed the form.
-            if (QWindow* handle = form->Widget()->windowHandle()) frameMargins = handle->frameMargins();
+            if (QWindow* handle = formWidget->windowHandle()) frameMargins = handle->frameMargins();
         }
         if (!screen) screen = QGuiApplication::primaryScreen();
         if (!screen) return;

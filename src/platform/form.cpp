@@ -247,7 +247,14 @@ Form::Form() : d(std::make_unique<Impl>())
 Form::~Form()
 {
     if (mainForm == this) mainForm = nullptr;
-    delete d->window;
+    DestroyWindow();
+}
+
+void Form::DestroyWindow()
+{
+    d->statusBar.reset();
+    d->menu.reset();
+    delete std::exchange(d->window, nullptr);
 }
 
 Form* Form::MainForm() { return mainForm; }
@@ -397,7 +404,7 @@ bool Form::QueryClose()
 void Form::Invalidate()
 {
     FormWindow* w = d->window;
-    if (w->paintPending) return;
+    if (!w || w->paintPending) return;
     w->paintPending = true;
     QCoreApplication::postEvent(w, new QEvent(PaintRequest), Qt::LowEventPriority);
 }

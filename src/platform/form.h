@@ -35,6 +35,8 @@ public:
 
     void Show();
     void Hide();
+    // Destroys the window (and the widgets it owns) ahead of the form.
+    void DestroyWindow();
     // Asks the close query; on consent the application quits.
     void Close();
     // Runs the close query alone (session manager); true when consented.

@@ -89,7 +89,7 @@ DeviceContext* GetDC(Form* window)
     // The whole screen: a frameless surface over the screen the main form is
     // on. Input passes through to the form below, which keeps the focus.
     QScreen* screen = nullptr;
-    if (Form* form = Form::MainForm()) screen = form->Widget()->screen();
+    if (Form* form = Form::MainForm(); form && form->Widget()) screen = form->Widget()->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     auto* surface = new GlSurfaceWindow();
     surface->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |

@@ -10,7 +10,7 @@ namespace platform {
 
 ScreenSize ScreenSizeOf(const Form* form)
 {
-    QScreen* screen = form ? form->Widget()->screen() : nullptr;
+    QScreen* screen = form && form->Widget() ? form->Widget()->screen() : nullptr;
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     const QSize size = screen->geometry().size() * screen->devicePixelRatio();
