@@ -60,6 +60,15 @@ QColor GrabPixel(const QPoint& global)
     return image.pixelColor(0, 0);
 }
 
+// A real click (through the X server) on the native GL surface.
+void ClickScene(TfrmOPGLRC& form)
+{
+    const QPoint scene = form.Widget()->mapToGlobal(QPoint(270, 150));
+    gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
+                                     "click", "1"});
+    QTest::qWait(200);
+}
+
 bool IsBlue(const QColor& c) { return c.blue() > 120 && c.red() < 60; }
 
 } // namespace
@@ -350,10 +359,7 @@ private slots:
         // reaches the form and asks to exit.
         BoxAnswerer answerer;
         auto form = StartForm(answerer);
-        const QPoint scene = W(*form)->mapToGlobal(QPoint(270, 150));
-        gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
-                                         "click", "1"});
-        QTest::qWait(200);
+        ClickScene(*form);
         answerer.Queue({{}, Qt::Key_Escape, {}});
         gui_support::RunTool("xdotool", {"key", "alt+h"});
         QTest::qWait(300);
@@ -467,11 +473,8 @@ private slots:
     {
         BoxAnswerer answerer;
         auto form = StartForm(answerer);
-        // A real click on the scene (the native GL surface), then real keys.
-        const QPoint scene = W(*form)->mapToGlobal(QPoint(270, 150));
-        gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
-                                         "click", "1"});
-        QTest::qWait(200);
+        // A real click on the scene, then real keys.
+        ClickScene(*form);
         gui_support::RunTool("xdotool", {"type", "--delay", "30", "mMzS"});
         QVERIFY(QTest::qWaitFor([&] { return PanelText(*form, 6) == "Scale=120%"; }, kSettleMs));
         QCOMPARE(PanelText(*form, 4), QStringLiteral("dAngle=25"));
