@@ -107,10 +107,15 @@ void TestAnimatedCursor::animatesWindows() {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     AnimatedCursor player(Cursor({0, 2}, 10));
+    // What the window shows at each change (polling would alias with the
+    // 10 ms steps).
+    std::vector<QPoint> shown;
+    QObject::connect(&player, &AnimatedCursor::FrameChanged, [&] { shown.push_back(window.cursor().hotSpot()); });
     player.Apply(&window);
     QCOMPARE(window.cursor().hotSpot(), HotspotOf(0));
-    QTRY_COMPARE_WITH_TIMEOUT(window.cursor().hotSpot(), HotspotOf(2), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(window.cursor().hotSpot(), HotspotOf(0), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 2, 5000);
+    QCOMPARE(shown[0], HotspotOf(2));
+    QCOMPARE(shown[1], HotspotOf(0));
 }
 
 void TestAnimatedCursor::outlivesTargetsAndLeavesThemTheLastFrame() {
