@@ -84,8 +84,11 @@ private:
     {
         ResetRunState();
         TfrmOPGLRC::CursorFile = cursorFile;
-        TfrmOPGLRC::EventTrace = [events](std::string_view e) {
+        resizeSizes_.clear();
+        TfrmOPGLRC::EventTrace = [this, events](std::string_view e) {
             if (events) events->emplace_back(e);
+            if (platform::Form* form = platform::Form::MainForm(); form && e == "FormResize")
+                resizeSizes_.emplace_back(form->OuterWidth(), form->OuterHeight());
         };
         if (cursorFile.rfind("/nonexistent", 0) == 0) answerer.Queue({QStringLiteral("OK"), 0, {}});
         auto form = std::make_unique<TfrmOPGLRC>();
@@ -94,6 +97,9 @@ private:
         QTest::qWait(300); // let the window manager's placement settle
         return form;
     }
+
+    // The outer size at each size notification of the form StartForm made.
+    std::vector<QSize> resizeSizes_;
 
     void cleanup()
     {
@@ -544,8 +550,9 @@ private slots:
         auto form = StartForm(answerer, &events, path.toStdString());
         QVERIFY(answerer.Seen().empty()); // no failure box
         // With nothing delaying it, the first size notification already has
-        // the outer size, and there is no second one.
-        QCOMPARE(std::count(events.begin(), events.end(), "FormResize"), 1);
+        // the outer size asked for.
+        QVERIFY(!resizeSizes_.empty());
+        for (const QSize& size : resizeSizes_) QCOMPARE(size, QSize(546, 427));
         QCOMPARE(ViewWidth, 546);
         QCOMPARE(ViewHeight, 427);
         QVERIFY(platform::RegisteredCursor(1));
