@@ -12,6 +12,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
+#include "platform/gl_context.h"
 
 namespace platform {
 namespace {
@@ -32,6 +33,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // Framed and active by now: come above a full-screen picture.
+        if (event->type() == QEvent::WindowActivate) StackScreenSurfacesBelow(windowHandle());
+        return QMessageBox::event(event);
+    }
+
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);

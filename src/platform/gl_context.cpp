@@ -7,7 +7,10 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/form.h"
@@ -82,6 +85,34 @@ void ShowScreenSurfaces(bool visible)
     for (QWindow* surface : ScreenSurfaces()) surface->setVisible(visible);
 }
 
+void StackScreenSurfacesBelow(QWindow* window)
+{
+    if (!window || ScreenSurfaces().empty()) return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    // The window manager's frame around window: its ancestor below the root.
+    auto frame = static_cast<xcb_window_t>(window->winId());
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
+        if (!tree) return;
+        const bool atTop = tree->parent == tree->root;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atTop) break;
+        frame = parent;
+    }
+    // The surfaces are unmanaged, so they restack at once.
+    for (QWindow* surface : ScreenSurfaces()) {
+        if (!surface->handle()) continue;
+        const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(connection, static_cast<xcb_window_t>(surface->winId()),
+                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(connection);
+}
+
 DeviceContext* GetDC(Form* window)
 {
     if (window) return new DeviceContext(window, window->ClientSurface(), false);
@@ -92,9 +123,10 @@ DeviceContext* GetDC(Form* window)
     if (Form* form = Form::MainForm(); form && form->Widget()) screen = form->Widget()->screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     auto* surface = new GlSurfaceWindow();
-    surface->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                      Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus |
-                      Qt::WindowTransparentForInput);
+    // Unmanaged, it maps above every window there is; dialogs opened later
+    // still come above it.
+    surface->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                      Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     if (screen) {
         surface->setScreen(screen);
         surface->setGeometry(screen->geometry());

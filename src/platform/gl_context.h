@@ -40,6 +40,9 @@ bool OpenGLAvailable();
 DeviceContext* GetDC(Form* window);
 // Shows or hides every whole-screen surface (while the form is minimised).
 void ShowScreenSurfaces(bool visible);
+// Puts every whole-screen surface just below window's frame, so a dialog
+// opened in full screen is seen above the picture.
+void StackScreenSurfacesBelow(QWindow* window);
 // Gives dc back to the window it came from; false (and dc kept) on a mismatch.
 bool ReleaseDC(Form* window, DeviceContext* dc);
 

@@ -293,6 +293,16 @@ private slots:
         const QPoint ringTop(screen.width() / 2, screen.height() / 2 - 340);
         QVERIFY(QTest::qWaitFor([&] { return IsBlue(GrabPixel(ringTop)); }, kSettleMs));
 
+        // A dialog opened now is seen above the full-screen picture.
+        QColor underDialog;
+        answerer.Queue({QStringLiteral("OK"), 0, [&] {
+                            QTest::qWait(400);
+                            auto* box = QApplication::activeModalWidget();
+                            underDialog = GrabPixel(box->mapToGlobal(QPoint(box->width() - 8, box->height() / 2)));
+                        }});
+        form->Help1->Click();
+        QVERIFY2(underDialog.lightness() > 180, qPrintable(underDialog.name()));
+
         // A second choice repeats the steps.
         form->N1->Click();
         QVERIFY(FullScreenMode);
@@ -307,7 +317,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return W(*form)->frameGeometry().size() == QSize(546, 427); }, kSettleMs));
         QVERIFY(QTest::qWaitFor([&] { return ViewWidth == 546 && ViewHeight == 427; }, kSettleMs));
         QVERIFY(QTest::qWaitFor([&] { return !IsBlue(GrabPixel(ringTop)); }, kSettleMs));
-        QVERIFY(answerer.Seen().size() == 1); // Esc asked nothing
+        QCOMPARE(answerer.Seen().size(), std::size_t(2)); // Esc asked nothing
     }
 
     void timerThatCannotStartShowsTheBox()
