@@ -180,7 +180,6 @@ void FormWindow::HandleKey(QKeyEvent* event)
 
 void FormWindow::DeliverResize()
 {
-    resizePending = false;
     ++resizeCount;
     form->Resize();
     if (form->d->stateWait) form->d->stateWait->quit();
@@ -196,8 +195,9 @@ void FormWindow::MaybeStartResizes()
 
 void FormWindow::ScheduleResizeNotification()
 {
+    // Before the first activation the window's size is still settling; the
+    // first notification comes from MaybeStartResizes.
     if (resizeReady) DeliverResize();
-    else resizePending = true;
 }
 
 bool FormWindow::event(QEvent* event)

@@ -34,7 +34,6 @@ public:
     bool activatedOnce = false;
     bool resizeReady = false;        // size notifications flow after the first activation
     bool activationOverdue = false;
-    bool resizePending = false;
     bool paintPending = false;
     bool paintDeferred = false;      // a paint asked for before the first activation
     bool inCloseQuery = false;
