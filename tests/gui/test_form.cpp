@@ -546,13 +546,13 @@ private slots:
         using namespace ani_fixtures;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("spin.ani"));
-        AniSpec spec;
-        spec.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32, {3, 4})),
+        AniLayout layout;
+        layout.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32, {3, 4})),
                        CursorFile(DibImage(Filled(32, 0xFF00FF00), 32, {3, 4}))};
-        spec.displayRate = 3; // 50 ms a frame
+        layout.displayRate = 3; // 50 ms a frame
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(AniFile(spec));
+        file.write(AniFile(layout));
         file.close();
 
         BoxAnswerer answerer;

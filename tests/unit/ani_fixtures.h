@@ -185,7 +185,7 @@ inline QByteArray IconFile(quint16 type, const std::vector<IconImage>& images) {
 
 inline QByteArray CursorFile(const IconImage& image) { return IconFile(kTypeCursor, {image}); }
 
-struct AniSpec {
+struct AniLayout {
     std::vector<QByteArray> frames;  // whole .ico/.cur files
     std::vector<quint32> sequence;   // empty: no "seq " chunk and no sequence flag
     std::vector<quint32> rates;      // empty: no "rate" chunk
@@ -193,18 +193,18 @@ struct AniSpec {
     QByteArray extraChunks;          // put before the frames, e.g. an INFO list
 };
 
-inline QByteArray AniFile(const AniSpec& spec) {
+inline QByteArray AniFile(const AniLayout& layout) {
     AniHeader header;
-    header.frames = static_cast<quint32>(spec.frames.size());
-    header.steps = static_cast<quint32>(spec.sequence.empty() ? spec.frames.size() : spec.sequence.size());
-    header.displayRate = spec.displayRate;
-    header.flags = kAfIcon | (spec.sequence.empty() ? 0 : kAfSequence);
+    header.frames = static_cast<quint32>(layout.frames.size());
+    header.steps = static_cast<quint32>(layout.sequence.empty() ? layout.frames.size() : layout.sequence.size());
+    header.displayRate = layout.displayRate;
+    header.flags = kAfIcon | (layout.sequence.empty() ? 0 : kAfSequence);
     QByteArray chunks = Anih(header);
-    if (!spec.rates.empty()) chunks += Chunk("rate", Dwords(spec.rates));
-    if (!spec.sequence.empty()) chunks += Chunk("seq ", Dwords(spec.sequence));
-    chunks += spec.extraChunks;
+    if (!layout.rates.empty()) chunks += Chunk("rate", Dwords(layout.rates));
+    if (!layout.sequence.empty()) chunks += Chunk("seq ", Dwords(layout.sequence));
+    chunks += layout.extraChunks;
     QByteArray icons;
-    for (const QByteArray& frame : spec.frames) icons += Chunk("icon", frame);
+    for (const QByteArray& frame : layout.frames) icons += Chunk("icon", frame);
     chunks += List("fram", icons);
     return Riff("ACON", chunks);
 }
