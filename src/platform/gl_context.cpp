@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/form.h"
@@ -53,6 +55,20 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 }
 
 std::uint8_t Bits(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+// What a context made with the requested format actually gets. Probed once
+// per format: every rebuild of the context asks again for the same one.
+std::optional<QSurfaceFormat> ActualFormat(const QSurfaceFormat& requested)
+{
+    static std::vector<std::pair<QSurfaceFormat, QSurfaceFormat>> probed;
+    for (const auto& [asked, got] : probed)
+        if (asked == requested) return got;
+    QOpenGLContext probe;
+    probe.setFormat(requested);
+    if (!probe.create()) return std::nullopt;
+    probed.emplace_back(requested, probe.format());
+    return probe.format();
+}
 
 std::vector<QWindow*>& ScreenSurfaces()
 {
@@ -164,29 +180,26 @@ bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& 
 int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelFormatDescriptor& pfd)
 {
     if (!dc || format != 1 || size < sizeof(std::uint16_t)) return 0;
-    // What a context on this surface's format actually gets.
-    QOpenGLContext probe;
-    probe.setFormat(dc->Surface()->requestedFormat());
-    if (!probe.create()) return 0;
-    const QSurfaceFormat got = probe.format();
+    const auto got = ActualFormat(dc->Surface()->requestedFormat());
+    if (!got) return 0;
     PixelFormatDescriptor described;
     described.nSize = static_cast<std::uint16_t>(size);
     described.nVersion = 1;
     described.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL |
-                        (got.swapBehavior() == QSurfaceFormat::SingleBuffer ? 0u : PFD_DOUBLEBUFFER);
+                        (got->swapBehavior() == QSurfaceFormat::SingleBuffer ? 0u : PFD_DOUBLEBUFFER);
     described.iPixelType = PFD_TYPE_RGBA;
-    described.cRedBits = Bits(got.redBufferSize());
-    described.cGreenBits = Bits(got.greenBufferSize());
-    described.cBlueBits = Bits(got.blueBufferSize());
-    described.cAlphaBits = Bits(got.alphaBufferSize());
-    described.cColorBits = Bits(got.redBufferSize() + got.greenBufferSize() + got.blueBufferSize());
+    described.cRedBits = Bits(got->redBufferSize());
+    described.cGreenBits = Bits(got->greenBufferSize());
+    described.cBlueBits = Bits(got->blueBufferSize());
+    described.cAlphaBits = Bits(got->alphaBufferSize());
+    described.cColorBits = Bits(got->redBufferSize() + got->greenBufferSize() + got->blueBufferSize());
     // X visuals keep red highest: blue at bit 0, green above it, then red.
     described.cBlueShift = 0;
     described.cGreenShift = described.cBlueBits;
     described.cRedShift = Bits(described.cBlueBits + described.cGreenBits);
     described.cAlphaShift = described.cAlphaBits ? Bits(described.cColorBits) : 0;
-    described.cDepthBits = Bits(got.depthBufferSize());
-    described.cStencilBits = Bits(got.stencilBufferSize());
+    described.cDepthBits = Bits(got->depthBufferSize());
+    described.cStencilBits = Bits(got->stencilBufferSize());
     described.iLayerType = PFD_MAIN_PLANE;
     pfd = described;
     return 1;
