@@ -1,7 +1,7 @@
 // libFuzzer entry: any bytes go through the animated-cursor reader, and
 // whatever it accepts must keep the promises the player relies on.
 
-#include "platform/ani_cursor.h"
+#include "platform/qt/cursor_file.h"
 
 #include <QtGlobal>
 

@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config libxcb1-dev
-  qt6-base-dev qt6-qpa-plugins libqt6opengl6-dev
+  qt6-base-dev qt6-qpa-plugins
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0
-  xvfb xauth openbox x11-utils xdotool wmctrl imagemagick
+  xvfb openbox x11-utils xdotool wmctrl imagemagick
   fonts-arphic-uming fonts-dejavu-core
   clang libclang-rt-14-dev
 )

@@ -33,7 +33,12 @@ start_virtual_display() {
       wm_pid=$!
     fi
     tries=$((tries + 1))
-    if ((tries > 100)); then echo "openbox did not start" >&2; break; fi
+    if ((tries > 100)); then
+      echo "openbox did not start on $VDISPLAY" >&2
+      kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+      wait "$wm_pid" "$xvfb_pid" 2>/dev/null || true
+      return 1
+    fi
   done
   VDISPLAY_PIDS="$xvfb_pid $wm_pid"
   export VDISPLAY VDISPLAY_PIDS

@@ -4,19 +4,13 @@
 #include "anim/key_table.h"
 #include "anim/status_text.h"
 #include "app/texts.h"
-#include "platform/animated_cursor.h"
-#include "platform/application.h"
-#include "platform/cp950.h"
-#include "platform/cursors.h"
-#include "platform/dialogs.h"
-#include "platform/menu.h"
-#include "platform/screen.h"
-#include "platform/status_bar.h"
-#include "platform/timer.h"
+#include "platform/platform.h"
 #include "render/projection.h"
 #include "render/scene.h"
 
-TfrmOPGLRC::TfrmOPGLRC()
+using platform::DecodeCp950;
+
+TfrmOPGLRC::TfrmOPGLRC() : RenderingContext(this)
 {
     SetBounds(238, 179, 546, 427);
     SetCaption(std::string(kFormCaption));
@@ -24,7 +18,13 @@ TfrmOPGLRC::TfrmOPGLRC()
     SetFont("MS Sans Serif", 11);
     SetHint(std::string(kHint));
 
-    Timer = std::make_unique<platform::Timer>();
+    OnActivate = [this] { FormActivate(); };
+    OnResize = [this] { FormResize(); };
+    OnKeyPress = [this](char key) { FormKeyPress(key); };
+    OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+    OnPaint = [this] { Paint(); };
+
+    Timer = std::make_unique<platform::Timer>(*this);
     Timer->SetInterval(33);
     Timer->OnTimer = [this] { TimerTimer(); };
 
@@ -34,9 +34,11 @@ TfrmOPGLRC::TfrmOPGLRC()
 
     MainMenu1 = &CreateMainMenu();
     Show1 = MainMenu1->Add(DecodeCp950(kShowMenuCaptionBig5));
-    N1 = Show1->Add(DecodeCp950(kFullScreenCaptionBig5), [this] { N1Click(); });
+    N1 = Show1->Add(DecodeCp950(kFullScreenCaptionBig5));
+    N1->OnClick = [this] { N1Click(); };
     Help2 = MainMenu1->Add(DecodeCp950(kHelpMenuCaptionBig5));
-    Help1 = Help2->Add(DecodeCp950(kHowToOperateCaptionBig5), [this] { Help1Click(); });
+    Help1 = Help2->Add(DecodeCp950(kHowToOperateCaptionBig5));
+    Help1->OnClick = [this] { Help1Click(); };
 
     FormCreate();
 }
@@ -44,12 +46,8 @@ TfrmOPGLRC::TfrmOPGLRC()
 TfrmOPGLRC::~TfrmOPGLRC()
 {
     FormDestroy();
-    // The window goes first, then the components.
+    // The window goes first; the components (the timer) follow as members.
     DestroyWindow();
-    StatusBar1 = nullptr;
-    MainMenu1 = nullptr;
-    Help1 = Help2 = Show1 = N1 = nullptr;
-    Timer.reset();
 }
 
 void TfrmOPGLRC::Trace(std::string_view event) const
@@ -77,7 +75,7 @@ void TfrmOPGLRC::FormActivate()
     Trace("FormActivate");
     auto cursor = platform::LoadCursorFromFile(CursorFile);
     if (!cursor) {
-        platform::ShowMessage(std::string(kCursorNotLoaded));
+        platform::ShowMessage(*this, std::string(kCursorNotLoaded));
         return;
     }
     platform::RegisterCursor(1, std::move(cursor));
@@ -116,7 +114,7 @@ void TfrmOPGLRC::RefreshStatusPanels()
 void TfrmOPGLRC::FormCloseQuery(bool& CanClose)
 {
     Trace("FormCloseQuery");
-    CanClose = platform::MessageDlg(std::string(kExitQuestion), platform::MsgDlgType::Confirmation,
+    CanClose = platform::MessageDlg(*this, std::string(kExitQuestion), platform::MsgDlgType::Confirmation,
                                     platform::mbYes | platform::mbNo, 0) == platform::ModalResult::Yes;
 }
 
@@ -132,7 +130,7 @@ void TfrmOPGLRC::N1Click()
     Trace("N1Click");
     SetWindowState(platform::WindowState::Maximized);
     FullScreenMode = true;
-    const platform::ScreenSize screen = platform::ScreenSizeOf(this);
+    const platform::ScreenSize screen = platform::ScreenSizeOf(*this);
     ViewWidth = screen.width;
     ViewHeight = screen.height;
     DestroyRenderingContext();
@@ -156,7 +154,7 @@ void TfrmOPGLRC::LeaveFullScreen()
 void TfrmOPGLRC::Help1Click()
 {
     Trace("Help1Click");
-    platform::MessageDlg(DecodeCp950(kHelpTextBig5), platform::MsgDlgType::Information, platform::mbOK, 0);
+    platform::MessageDlg(*this, DecodeCp950(kHelpTextBig5), platform::MsgDlgType::Information, platform::mbOK, 0);
 }
 
 void TfrmOPGLRC::Paint()

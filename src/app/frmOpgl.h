@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "anim/view_state.h"
+#include "app/texts.h"
 #include "platform/form.h"
 #include "render/rendering_context.h"
 
@@ -43,18 +44,13 @@ public:
     void LeaveFullScreen();
     void RefreshStatusPanels();
     void DrawScene();
+    // The paint message: validates the window, draws to FDC.
+    void Paint();
 
     // The animated cursor file read at the first activation.
-    static inline std::string CursorFile = "F:\\ImageLib\\AniIcon\\Varnok64.ani";
+    static inline std::string CursorFile = std::string(kCursorPath);
     // Test hook: told the name of each form event as it starts.
     static inline std::function<void(std::string_view)> EventTrace;
-
-protected:
-    void Activate() override { FormActivate(); }
-    void Resize() override { FormResize(); }
-    void KeyPress(char key) override { FormKeyPress(key); }
-    void CloseQuery(bool& canClose) override { FormCloseQuery(canClose); }
-    void Paint() override;
 
 private:
     void Trace(std::string_view event) const;

@@ -2,17 +2,16 @@
 #include <memory>
 
 #include "app/frmOpgl.h"
-#include "platform/application.h"
-#include "platform/cursors.h"
-#include "platform/fpu_control.h"
+#include "platform/platform.h"
+#include "platform/x11.h"
 
 int main(int argc, char** argv)
 {
     // Before anything else: all floating-point exceptions masked, for the
     // whole run.
-    SetFpuControlWord(kStartupControlWord);
+    platform::SetFpuControlWord(platform::kStartupControlWord);
 
-    if (const auto problem = platform::DisplayProblem()) {
+    if (const auto problem = platform::x11::DisplayProblem()) {
         std::fprintf(stderr, "cubedemo4: %s\n", problem->c_str());
         return 1;
     }
@@ -22,7 +21,7 @@ int main(int argc, char** argv)
     platform::Application application(qtArgc, argv);
     auto frmOPGLRC = std::make_unique<TfrmOPGLRC>();
     frmOPGLRC->Show();
-    const int result = application.Run();
+    const int result = application.Run(*frmOPGLRC);
 
     frmOPGLRC->Hide();
     frmOPGLRC.reset();

@@ -41,7 +41,6 @@ inline constexpr std::string_view kHelpTextBig5(kHelpTextBig5Bytes,
 
 inline constexpr std::string_view kExitQuestion = "Are you sure to exit?";
 inline constexpr std::string_view kCursorNotLoaded = "Cursor not loaded";
-inline constexpr std::string_view kNotEnoughTimers = "Not enough timers available.";
 
 // The animated cursor, read once at the form's first activation.
 inline constexpr std::string_view kCursorPath = "F:\\ImageLib\\AniIcon\\Varnok64.ani";

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-// Why no window can be shown here (no X display to connect to), or nothing.
-std::optional<std::string> DisplayProblem();
+class Form;
 
 // The application object and its message loop.
 class Application {
@@ -17,7 +16,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    int Run();
+    // Runs the loop until a quit request. Log-out and shut-down ask
+    // mainForm's close query; No cancels them.
+    int Run(Form& mainForm);
 
 private:
     struct Impl;
@@ -27,8 +28,13 @@ private:
 // Posts a quit request; the loop ends when it reaches it.
 void Terminate();
 
-// The executable's file name without folder and extensions, as a title.
+// The application's default title, from its executable's file name.
 std::string ApplicationTitle();
+// The same rule for any path: the file name without its folder ('/'
+// separates folders), cut at its first dot, with every letter after the
+// first in lower case (ASCII letters only; other bytes are kept).
+// "/usr/bin/OpenGL.Cube.bin" gives "Opengl".
+std::string ApplicationTitle(std::string_view executablePath);
 
 // Asks every window on the screen to repaint itself.
 void RepaintAllWindows();

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <iconv.h>
 
+namespace platform {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -88,3 +90,5 @@ std::string DecodeCp950(std::string_view bytes)
     }
     return out;
 }
+
+} // namespace platform

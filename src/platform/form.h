@@ -1,21 +1,21 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-class QWidget;
-class QWindow;
-
 namespace platform {
 
+namespace qt { class FormWindow; }
 class MainMenu;
 class StatusBar;
 
 enum class WindowState { Normal, Minimized, Maximized };
 
-// The top-level form. Raises, in the window system's order: first activation
-// (once), then the first size notification, then paints; typed characters;
-// the close query; size notifications with the outer size (frame included).
+// The top-level form. Its events, in the window system's order (see
+// form_events.h): the first activation (once), then the first size
+// notification, then paints; typed characters; the close query; size
+// notifications with the outer size (frame included).
 class Form {
 public:
     Form();
@@ -23,55 +23,49 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
+    std::function<void()> OnActivate;
+    std::function<void()> OnResize;
+    std::function<void(char key)> OnKeyPress;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void()> OnPaint;
+
     // Outer position and size, frame included.
     void SetBounds(int left, int top, int width, int height);
     void SetCaption(const std::string& caption);
+    std::string Caption() const;
     void SetBlackBackground();
     void SetFont(const std::string& family, int pixelHeight);
-    // Shown as a tooltip over the client area and the status bar.
+    // Shown as a tooltip over the client area.
     void SetHint(const std::string& hint);
     StatusBar& CreateStatusBar();
     MainMenu& CreateMainMenu();
 
+    // The window appears once the window manager has told its frame.
     void Show();
     void Hide();
-    // Destroys the window (and the widgets it owns) ahead of the form.
+    // Destroys the window (and what it shows) ahead of the form.
     void DestroyWindow();
-    // Asks the close query; on consent the application quits.
-    void Close();
-    // Runs the close query alone (session manager); true when consented.
-    bool QueryClose();
+    // Asks the close query; on consent the application quits. True when
+    // consented.
+    bool Close();
     // Schedules one paint of the client area, without erasing.
     void Invalidate();
 
-    // Changing the state waits for the window system's answer, so the size
-    // notification has run when this returns.
+    // Returns once the window manager has answered, so the size notification
+    // has run.
     void SetWindowState(WindowState state);
     WindowState GetWindowState() const;
     int OuterWidth() const;  // device pixels
     int OuterHeight() const;
-    std::string Caption() const;
 
-    // The cursor registered under index (see cursors.h) over the client area.
+    // The cursor registered under index (cursor_registry.h) over the client area.
     void SetClientCursor(int index);
 
-    QWidget* Widget() const;
-    QWindow* ClientSurface() const;
-
-    // The first form created; dialogs centre on its screen.
-    static Form* MainForm();
-
-protected:
-    virtual void Activate() {}
-    virtual void Resize() {}
-    virtual void KeyPress(char) {}
-    virtual void CloseQuery(bool&) {}
-    virtual void Paint() {}
+    // The Qt side of this form, for the platform's own use.
+    qt::FormWindow& Window() const;
 
 private:
-    friend class FormWindow;
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<qt::FormWindow> window_;
 };
 
 } // namespace platform

@@ -7,6 +7,8 @@
 #include <xmmintrin.h>
 #endif
 
+namespace platform {
+
 namespace {
 
 constexpr unsigned kExceptionMaskBits = 0x3F;  // invalid ... precision
@@ -118,3 +120,5 @@ unsigned short GetFpuControlWord()
 }
 
 #endif
+
+} // namespace platform

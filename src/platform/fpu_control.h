@@ -1,5 +1,7 @@
 #pragma once
 
+namespace platform {
+
 // The x87 control word the program runs with: all six exceptions masked,
 // 64-bit significand, round to nearest.
 inline constexpr unsigned short kStartupControlWord = 0x133F;
@@ -14,3 +16,5 @@ void SetFpuControlWord(unsigned short controlWord);
 // reads as 1 on x86, so 0x133F reads back as 0x137F. Elsewhere this is the
 // last word set (0x037F, the x87 default, before any).
 unsigned short GetFpuControlWord();
+
+} // namespace platform

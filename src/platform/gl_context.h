@@ -1,49 +1,37 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
-class QOpenGLContext;
-class QWindow;
 
 namespace platform {
 
 class Form;
 
 // A drawable: the form's client surface, or a surface covering the whole
-// screen the form is on. Obtained with GetDC and given back with ReleaseDC.
+// screen the form is on. Obtained with GetDC or GetScreenDC and given back
+// with ReleaseDC.
 class DeviceContext {
 public:
-    ~DeviceContext();
+    virtual ~DeviceContext() = default;
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    QWindow* Surface() const { return surface_; }
     // The window this context was obtained from; null for the whole screen.
     Form* Owner() const { return owner_; }
 
-private:
-    friend DeviceContext* GetDC(Form* window);
-    friend bool ReleaseDC(Form* window, DeviceContext* dc);
-    DeviceContext(Form* owner, QWindow* surface, bool ownsSurface);
+protected:
+    explicit DeviceContext(Form* owner) : owner_(owner) {}
 
+private:
     Form* owner_;
-    QWindow* surface_;
-    bool ownsSurface_;
 };
 
-// Whether this display can make a GL context at all (no GLX, no EGL: no).
-bool OpenGLAvailable();
-
-// The client area of window, or with null a frameless surface covering the
-// screen the main form is on (above other windows, never taking the focus).
+// The client area of window.
 DeviceContext* GetDC(Form* window);
-// Shows or hides every whole-screen surface (while the form is minimised).
-void ShowScreenSurfaces(bool visible);
-// Puts every whole-screen surface just below window's frame, so a dialog
-// opened in full screen is seen above the picture.
-void StackScreenSurfacesBelow(QWindow* window);
-// Gives dc back to the window it came from; false (and dc kept) on a mismatch.
+// A frameless surface covering the screen form is on, above other windows;
+// it never takes the focus, so keys keep going to the form.
+DeviceContext* GetScreenDC(Form& form);
+// Gives dc back to the window it came from (null for the whole screen);
+// false (and dc kept) on a mismatch.
 bool ReleaseDC(Form* window, DeviceContext* dc);
 
 // The fields of a pixel format descriptor this program reads or writes.

@@ -3,36 +3,30 @@
 #include <functional>
 #include <string>
 
-class QAction;
-class QMenu;
-class QMenuBar;
-
 namespace platform {
 
 // A menu item; "&" in a caption marks its accelerator letter.
 class MenuItem {
 public:
-    // A top-level item of the bar, or a child of a top-level item.
-    MenuItem(QMenu* menu, QAction* action) : menu_(menu), action_(action) {}
+    std::function<void()> OnClick;
 
-    MenuItem* Add(const std::string& caption, std::function<void()> onClick);
-    std::string Caption() const;
-    void Click();
-    QAction* Action() const { return action_; }
+    // A child of a top-level item; null for a child's child.
+    virtual MenuItem* Add(const std::string& caption) = 0;
+    virtual std::string Caption() const = 0;
+    // As if the user chose it.
+    virtual void Click() = 0;
 
-private:
-    QMenu* menu_;      // the drop-down of a top-level item; null for a child
-    QAction* action_;
+protected:
+    ~MenuItem() = default;
 };
 
+// The form's menu bar.
 class MainMenu {
 public:
-    explicit MainMenu(QMenuBar* bar) : bar_(bar) {}
-    MenuItem* Add(const std::string& caption);
-    QMenuBar* Bar() const { return bar_; }
+    virtual MenuItem* Add(const std::string& caption) = 0;
 
-private:
-    QMenuBar* bar_;
+protected:
+    ~MainMenu() = default;
 };
 
 } // namespace platform

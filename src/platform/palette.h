@@ -12,8 +12,10 @@ struct PaletteEntry {
     friend bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
 };
 
-// A logical palette. X11 true-colour visuals never need one; the object
-// exists so an indexed visual has somewhere to keep its colours.
+// A logical palette. X11 true-colour visuals never need one and X has no
+// system palette to map it into, so nothing here ever asks for one; the
+// object and the two palette handlers stay so the form keeps its palette
+// path whole, ready for an indexed visual, and tested without a display.
 class Palette {
 public:
     explicit Palette(std::vector<PaletteEntry> entries) : entries_(std::move(entries)) {}

@@ -10,6 +10,6 @@ struct ScreenSize {
 };
 
 // The size, in device pixels, of the screen form is on.
-ScreenSize ScreenSizeOf(const Form* form);
+ScreenSize ScreenSizeOf(const Form& form);
 
 } // namespace platform

@@ -2,25 +2,20 @@
 
 #include <string>
 
-class QWidget;
-
 namespace platform {
 
 // Fixed-width sunken text panels; the last one reaches the right end.
 // Each panel's text is also its accessible name, for screen readers.
 class StatusBar {
 public:
-    explicit StatusBar(QWidget* bar) : bar_(bar) {}
+    virtual void AddPanel(const std::string& text, int width) = 0;
+    virtual void SetPanelText(int index, const std::string& text) = 0;
+    virtual std::string PanelText(int index) const = 0;
+    virtual int PanelCount() const = 0;
+    virtual void SetHint(const std::string& hint) = 0;
 
-    void AddPanel(const std::string& text, int width);
-    void SetPanelText(int index, const std::string& text);
-    std::string PanelText(int index) const;
-    int PanelCount() const;
-    void SetHint(const std::string& hint);
-    QWidget* Widget() const { return bar_; }
-
-private:
-    QWidget* bar_;
+protected:
+    ~StatusBar() = default;
 };
 
 } // namespace platform

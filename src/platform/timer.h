@@ -5,10 +5,13 @@
 
 namespace platform {
 
+class Form;
+
 // A periodic timer on the GUI thread, precise to the millisecond.
 class Timer {
 public:
-    Timer();
+    // owner: whose error box reports a timer that cannot start.
+    explicit Timer(const Form& owner);
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -21,9 +24,6 @@ public:
     bool SetEnabled(bool enabled);
 
     std::function<void()> OnTimer;
-
-    // Test hook: the next switch-on fails as if no timer were left.
-    static void FailNextEnable(bool fail);
 
 private:
     struct Impl;

@@ -6,7 +6,7 @@
 
 void RenderingContext::CreateRenderingContext(platform::Form* window)
 {
-    FDC = platform::GetDC(window);
+    FDC = window ? platform::GetDC(window) : platform::GetScreenDC(form_);
     dcWindow_ = window;
     SetupPixelFormat();
     FRC = platform::CreateContext(FDC);

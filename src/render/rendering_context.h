@@ -10,6 +10,9 @@ namespace platform { class Form; }
 // derives from this, so they are its fields.
 class RenderingContext {
 public:
+    // form: whose screen the whole-screen context covers.
+    explicit RenderingContext(platform::Form* form) : form_(*form) {}
+
     platform::DeviceContext* FDC = nullptr;
     platform::GlContext* FRC = nullptr;
     platform::Palette* FPalette = nullptr;
@@ -33,6 +36,7 @@ protected:
     void SetupPixelFormat();
 
 private:
+    platform::Form& form_;
     platform::Form* dcWindow_ = nullptr; // the window FDC was obtained from
     platform::PixelFormatDescriptor described_;
     RealGl gl_;

@@ -1,5 +1,5 @@
 #include "unit/ani_fixtures.h"
-#include "platform/animated_cursor.h"
+#include "platform/qt/cursor_player.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-using platform::AnimatedCursor;
+using platform::qt::AnimatedCursor;
 using platform::AnimatedCursorData;
 
 namespace {

@@ -15,14 +15,10 @@
 #include "app/frmOpgl.h"
 #include "app/texts.h"
 #include "gui_support.h"
-#include "platform/ani_cursor.h"
-#include "platform/application.h"
-#include "platform/cp950.h"
-#include "platform/cursors.h"
-#include "platform/gl_context.h"
-#include "platform/menu.h"
-#include "platform/status_bar.h"
-#include "platform/timer.h"
+#include "platform/platform.h"
+#include "platform/qt/cursor_file.h"
+#include "platform/qt/cursor_player.h"
+#include "platform/qt/testing.h"
 #include "render/projection.h"
 #include "unit/ani_fixtures.h"
 
@@ -37,7 +33,9 @@ struct Started {
     std::vector<std::string> events;
 };
 
-QWidget* W(TfrmOPGLRC& form) { return form.Widget(); }
+using platform::testing::WidgetOf;
+
+QWidget* W(TfrmOPGLRC& form) { return WidgetOf(form); }
 
 QString PanelText(TfrmOPGLRC& form, int index)
 {
@@ -63,13 +61,21 @@ QColor GrabPixel(const QPoint& global)
 // A real click (through the X server) on the native GL surface.
 void ClickScene(TfrmOPGLRC& form)
 {
-    const QPoint scene = form.Widget()->mapToGlobal(QPoint(270, 150));
+    const QPoint scene = W(form)->mapToGlobal(QPoint(270, 150));
     gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
                                      "click", "1"});
     QTest::qWait(200);
 }
 
 bool IsBlue(const QColor& c) { return c.blue() > 120 && c.red() < 60; }
+
+// Where the form asked to be, at its outer size.
+bool Settled(TfrmOPGLRC& form) { return W(form)->frameGeometry() == QRect(238, 179, 546, 427); }
+
+bool HasFocus(TfrmOPGLRC& form)
+{
+    return !QApplication::activeModalWidget() && QGuiApplication::focusWindow() == W(form)->windowHandle();
+}
 
 } // namespace
 
@@ -85,25 +91,32 @@ private:
         ResetRunState();
         TfrmOPGLRC::CursorFile = cursorFile;
         resizeSizes_.clear();
+        started_ = nullptr;
         TfrmOPGLRC::EventTrace = [this, events](std::string_view e) {
             if (events) events->emplace_back(e);
-            if (platform::Form* form = platform::Form::MainForm(); form && e == "FormResize")
-                resizeSizes_.emplace_back(form->OuterWidth(), form->OuterHeight());
+            if (started_ && e == "FormResize") resizeSizes_.emplace_back(started_->OuterWidth(), started_->OuterHeight());
         };
         if (cursorFile.rfind("/nonexistent", 0) == 0) answerer.Queue({QStringLiteral("OK"), 0, {}});
         auto form = std::make_unique<TfrmOPGLRC>();
+        started_ = form.get();
         form->Show();
-        if (!QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, kSettleMs)) return form;
-        QTest::qWait(300); // let the window manager's placement settle
+        // A form that does not come up leaves nothing to test.
+        if (!QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, kSettleMs))
+            qFatal("the form did not start: no size notification within %d ms", kSettleMs);
+        // The window manager's placement has settled.
+        if (!QTest::qWaitFor([&] { return Settled(*form); }, kSettleMs))
+            qFatal("the form was not placed where it asked to be");
         return form;
     }
 
     // The outer size at each size notification of the form StartForm made.
     std::vector<QSize> resizeSizes_;
+    TfrmOPGLRC* started_ = nullptr;
 
     void cleanup()
     {
         TfrmOPGLRC::EventTrace = nullptr;
+        started_ = nullptr;
         ResetRunState();
     }
 
@@ -160,13 +173,13 @@ private slots:
         QVERIFY2(qAbs(box.geometry.center().y() - screen.center().y()) <= 2, qPrintable(QString("%1,%2 %3x%4").arg(box.geometry.x()).arg(box.geometry.y()).arg(box.geometry.width()).arg(box.geometry.height())));
 
         // Layout.
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return Settled(*form); }, kSettleMs));
         QCOMPARE(QString::fromStdString(form->Caption()), QStringLiteral("OpenGL Cube Demo 4"));
         QCOMPARE(W(*form)->frameGeometry(), QRect(238, 179, 546, 427));
         QCOMPARE(form->StatusBar1->PanelCount(), 7);
         const QStringList initial = {"RX", "RY", "RZ", "", "DThita", "Depth", "Scale %"};
         for (int i : {0, 1, 2, 4, 5, 6}) QCOMPARE(PanelText(*form, i), initial[i]);
-        auto* bar = form->StatusBar1->Widget();
+        auto* bar = WidgetOf(*form->StatusBar1);
         QCOMPARE(bar->height(), 24);
         QCOMPARE(bar->geometry().bottom(), bar->parentWidget()->rect().bottom());
         const auto panels = bar->findChildren<QLabel*>();
@@ -277,7 +290,7 @@ private slots:
         QCOMPARE(ViewHeight, screen.height());
         QVERIFY(form->FDC && form->FRC);
         QCOMPARE(form->FDC->Owner(), nullptr); // the whole screen
-        QWindow* surface = form->FDC->Surface();
+        QWindow* surface = platform::testing::SurfaceOf(*form->FDC);
         QCOMPARE(surface->geometry(), screen);
         QVERIFY(platform::IsCurrent(form->FDC, form->FRC));
         GLint viewport[4];
@@ -286,9 +299,8 @@ private slots:
         QCOMPARE(viewport[3], screen.height());
         QVERIFY(glIsEnabled(GL_LIGHTING)); // the new context got its fixed state
         QVERIFY(QTest::qWaitFor([&] { return surface->isExposed(); }, kSettleMs));
-        QTest::qWait(300);
         // The keys still go to the form.
-        QCOMPARE(QGuiApplication::focusWindow(), formWindow);
+        QVERIFY(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == formWindow; }, kSettleMs));
         // The ring's top corner lies above the restored window's frame.
         const QPoint ringTop(screen.width() / 2, screen.height() / 2 - 340);
         QVERIFY(QTest::qWaitFor([&] { return IsBlue(GrabPixel(ringTop)); }, kSettleMs));
@@ -330,7 +342,7 @@ private slots:
         QCOMPARE(PanelText(*form, 0), QStringLiteral("Rx=0"));
         form->StatusBar1->SetPanelText(0, "marker");
         answerer.Queue({QStringLiteral("OK"), 0, {}});
-        platform::Timer::FailNextEnable(true);
+        platform::testing::FailNextTimerEnable();
         QTest::keyClick(W(*form), Qt::Key_Space); // resume fails
         QVERIFY(answerer.AllAnswered());
         const auto& box = answerer.Seen().back();
@@ -378,11 +390,11 @@ private slots:
         ClickScene(*form);
         answerer.Queue({{}, Qt::Key_Escape, {}});
         gui_support::RunTool("xdotool", {"key", "alt+h"});
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kSettleMs));
         gui_support::RunTool("xdotool", {"key", "c"});
         QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
         QCOMPARE(answerer.Seen().back().title, QStringLiteral("Information"));
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return HasFocus(*form); }, kSettleMs));
         answerer.Queue({QStringLiteral("&No"), 0, {}});
         gui_support::RunTool("xdotool", {"key", "Escape"});
         QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
@@ -394,7 +406,7 @@ private slots:
         BoxAnswerer answerer;
         auto form = StartForm(answerer);
         form->N1->Click();
-        QWindow* surface = form->FDC->Surface();
+        QWindow* surface = platform::testing::SurfaceOf(*form->FDC);
         QVERIFY(QTest::qWaitFor([&] { return surface->isExposed(); }, kSettleMs));
         W(*form)->showMinimized();
         QVERIFY(QTest::qWaitFor([&] { return !surface->isVisible(); }, kSettleMs));
@@ -426,10 +438,10 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("Information"));
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
-        QCOMPARE(box.text, QString::fromStdString(DecodeCp950(kHelpTextBig5)));
+        QCOMPARE(box.text, QString::fromStdString(platform::DecodeCp950(kHelpTextBig5)));
         QVERIFY(box.text.startsWith(QStringLiteral("XYZ軸旋轉：按下X,Y,Z 鍵\n\n隱藏衛星")));
         QVERIFY(box.text.endsWith(QStringLiteral("升降速度：按下N,M 鍵")));
-        QTest::qWait(200);
+        QVERIFY(QTest::qWaitFor([&] { return HasFocus(*form); }, kSettleMs));
         QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
     }
 
@@ -467,6 +479,45 @@ private slots:
         const float angle = form->FAngle;
         QVERIFY(QTest::qWaitFor([&] { return form->FAngle != angle; }, 1000));
         QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
+    }
+
+    void closeRequestWhileABoxIsOpen_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("exit question") << "exit";
+        QTest::newRow("help box") << "help";
+    }
+
+    // The window manager's close request, sent while a box is open, closes
+    // nothing: the open box is the answer. Esc then still asks.
+    void closeRequestWhileABoxIsOpen()
+    {
+        QFETCH(QString, box);
+        BoxAnswerer answerer;
+        std::vector<std::string> events;
+        auto form = StartForm(answerer, &events);
+        const QString window = QString::number(W(*form)->winId());
+        const auto closeFromWindowManager = [&] {
+            gui_support::RunTool("wmctrl", {"-i", "-c", window});
+            QTest::qWait(500);
+        };
+        answerer.Queue({box == "exit" ? QStringLiteral("&No") : QStringLiteral("OK"), 0, closeFromWindowManager});
+        if (box == "exit") QTest::keyClick(W(*form), Qt::Key_Escape);
+        else form->Help1->Click();
+        QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+        QTest::qWait(500);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(std::count(events.begin(), events.end(), "FormCloseQuery"), box == "exit" ? 1 : 0);
+        QVERIFY(W(*form)->isVisible());
+        QVERIFY(!gui_support::RunTool("xwininfo", {"-id", window}).isEmpty());
+        const float angle = form->FAngle;
+        QVERIFY(QTest::qWaitFor([&] { return form->FAngle != angle; }, 1000));
+
+        answerer.Queue({QStringLiteral("&No"), 0, {}});
+        QTest::keyClick(W(*form), Qt::Key_Escape);
+        QVERIFY(answerer.AllAnswered());
+        QCOMPARE(answerer.Seen().back().text, QStringLiteral("Are you sure to exit?"));
+        QVERIFY(W(*form)->isVisible());
     }
 
     void activateRunsOnceAcrossWindows()
@@ -513,7 +564,7 @@ private slots:
         QCOMPARE(PanelText(*form, 0), QStringLiteral("marker"));
 
         // The panels are what a screen reader reads.
-        auto* panel = form->StatusBar1->Widget()->findChildren<QLabel*>().at(6);
+        auto* panel = WidgetOf(*form->StatusBar1)->findChildren<QLabel*>().at(6);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
         QVERIFY(accessible);
         QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Scale=120%"));
@@ -525,11 +576,12 @@ private slots:
         auto form = StartForm(answerer);
         form->N1->Click();
         QVERIFY(FullScreenMode);
-        QTest::qWait(300);
+        QWindow* surface = platform::testing::SurfaceOf(*form->FDC);
+        QVERIFY(QTest::qWaitFor([&] { return surface->isExposed() && HasFocus(*form); }, kSettleMs));
         gui_support::RunTool("xdotool", {"key", "Escape"});
         QVERIFY(QTest::qWaitFor([&] { return !FullScreenMode; }, kSettleMs));
         QCOMPARE(answerer.Seen().size(), std::size_t(1)); // only the cursor box so far
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitFor([&] { return Settled(*form) && HasFocus(*form); }, kSettleMs));
         const ViewState before = *form;
         answerer.Queue({QStringLiteral("&No"), 0, {}});
         gui_support::RunTool("xdotool", {"key", "Escape"});
@@ -565,14 +617,14 @@ private slots:
         for (const QSize& size : resizeSizes_) QCOMPARE(size, QSize(546, 427));
         QCOMPARE(ViewWidth, 546);
         QCOMPARE(ViewHeight, 427);
-        QVERIFY(platform::RegisteredCursor(1));
-        QWindow* surface = form->ClientSurface();
+        QVERIFY(platform::IsCursorRegistered(1));
+        QWindow* surface = platform::testing::ClientSurfaceOf(*form);
         QCOMPARE(surface->cursor().shape(), Qt::BitmapCursor);
         QCOMPARE(surface->cursor().hotSpot(), QPoint(3, 4) * (platform::DefaultCursorSize() / 32));
         const qint64 first = surface->cursor().pixmap().cacheKey();
         QVERIFY(QTest::qWaitFor([&] { return surface->cursor().pixmap().cacheKey() != first; }, 2000));
         // The status bar keeps the standard arrow.
-        QCOMPARE(form->StatusBar1->Widget()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(WidgetOf(*form->StatusBar1)->cursor().shape(), Qt::ArrowCursor);
     }
 };
 

@@ -202,8 +202,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
         QCOMPARE(program.process.state(), QProcess::Running);
         const QImage before = Grab(display, program.window);
-        QTest::qWait(300);
-        QVERIFY(Grab(display, program.window) != before); // still turning
+        QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != before; }, kWaitMs)); // still turning
 
         // The window manager's close request: Enter answers Yes and ends it.
         Tool(display, "wmctrl", {"-i", "-c", program.window});

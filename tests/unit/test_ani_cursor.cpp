@@ -1,5 +1,5 @@
 #include "ani_fixtures.h"
-#include "platform/ani_cursor.h"
+#include "platform/qt/cursor_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

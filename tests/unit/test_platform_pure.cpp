@@ -10,9 +10,11 @@
 #endif
 
 #include "app/texts.h"
-#include "platform/application_title.h"
+#include "platform/application.h"
 #include "platform/cp950.h"
 #include "platform/fpu_control.h"
+
+using namespace platform;
 
 namespace {
 

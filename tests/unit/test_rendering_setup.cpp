@@ -135,7 +135,7 @@ private slots:
         QVERIFY(ComputePaletteEntries(format).empty());
 
         // Without a palette both palette messages do nothing.
-        RenderingContext rc;
+        RenderingContext rc(nullptr);
         QCOMPARE(rc.QueryNewPalette(nullptr), 0L);
         rc.PaletteChanged(nullptr, nullptr);
         QCOMPARE(rc.FPalette, nullptr);

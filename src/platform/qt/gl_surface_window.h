@@ -6,7 +6,7 @@
 
 class QKeyEvent;
 
-namespace platform {
+namespace platform::qt {
 
 // A native window the GL context draws into: the form's client area, or the
 // whole-screen surface. It forwards what it receives to its owner, because a
@@ -29,4 +29,4 @@ protected:
     bool event(QEvent* event) override;
 };
 
-} // namespace platform
+} // namespace platform::qt

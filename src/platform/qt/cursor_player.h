@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ani_cursor.h"
+#include "platform/qt/cursor_file.h"
 
 #include <QCursor>
 #include <QObject>
@@ -13,7 +13,7 @@
 class QWidget;
 class QWindow;
 
-namespace platform {
+namespace platform::qt {
 
 // Plays an animated cursor over a set of widgets and windows. Every frame
 // becomes a QCursor up front; a single-shot timer walks the sequence at the
@@ -59,4 +59,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace platform
+}  // namespace platform::qt

@@ -1,6 +1,5 @@
-#include "platform/cursors.h"
+#include "platform/qt/cursor_registry.h"
 
-#include <QCursor>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -8,19 +7,22 @@
 #include <cctype>
 #include <map>
 
-#include "platform/ani_cursor.h"
-#include "platform/animated_cursor.h"
+#include "platform/qt/cursor_file.h"
+#include "platform/qt/cursor_player.h"
+#include "platform/qt/testing.h"
 
 namespace platform {
 namespace {
 
-std::map<int, std::unique_ptr<AnimatedCursor>>& Registry()
+std::map<int, CursorHandle>& Registry()
 {
-    static std::map<int, std::unique_ptr<AnimatedCursor>> cursors;
+    static std::map<int, CursorHandle> cursors;
     return cursors;
 }
 
 } // namespace
+
+void AnimatedCursorDeleter::operator()(qt::AnimatedCursor* cursor) const { delete cursor; }
 
 std::string ResolveDrivePath(const std::string& path)
 {
@@ -33,27 +35,28 @@ std::string ResolveDrivePath(const std::string& path)
     return resolved;
 }
 
-std::unique_ptr<AnimatedCursor> LoadCursorFromFile(const std::string& path)
+CursorHandle LoadCursorFromFile(const std::string& path)
 {
     AniLoadResult result = ReadAnimatedCursor(QString::fromStdString(ResolveDrivePath(path)), DefaultCursorSize());
     if (!result) return nullptr;
-    return std::make_unique<AnimatedCursor>(std::move(*result.cursor));
+    return CursorHandle(new qt::AnimatedCursor(*result.cursor));
 }
 
-void RegisterCursor(int index, std::unique_ptr<AnimatedCursor> cursor)
-{
-    Registry()[index] = std::move(cursor);
-}
+void RegisterCursor(int index, CursorHandle cursor) { Registry()[index] = std::move(cursor); }
 
-AnimatedCursor* RegisteredCursor(int index)
+bool IsCursorRegistered(int index) { return qt::RegisteredCursor(index) != nullptr; }
+
+void DestroyCursors() { Registry().clear(); }
+
+qt::AnimatedCursor* qt::RegisteredCursor(int index)
 {
     auto it = Registry().find(index);
     return it == Registry().end() ? nullptr : it->second.get();
 }
 
-void ApplyRegisteredCursor(int index, QWindow* window, QWidget* widget)
+void qt::ShowRegisteredCursor(int index, QWindow* window, QWidget* widget)
 {
-    if (AnimatedCursor* cursor = RegisteredCursor(index)) {
+    if (qt::AnimatedCursor* cursor = RegisteredCursor(index)) {
         if (window) cursor->Apply(window);
         if (widget) cursor->Apply(widget);
         return;
@@ -62,6 +65,6 @@ void ApplyRegisteredCursor(int index, QWindow* window, QWidget* widget)
     if (widget) widget->unsetCursor();
 }
 
-void DestroyCursors() { Registry().clear(); }
+qt::AnimatedCursor* testing::RegisteredCursor(int index) { return qt::RegisteredCursor(index); }
 
 } // namespace platform

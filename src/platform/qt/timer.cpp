@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/qt/testing.h"
 
 namespace platform {
 namespace {
@@ -12,12 +13,14 @@ bool failNextEnable = false;
 }
 
 struct Timer::Impl {
+    explicit Impl(const Form& owner_) : owner(owner_) {}
+    const Form& owner;
     QTimer timer;
     int interval = 1000;
     bool enabled = false;
 };
 
-Timer::Timer() : d(std::make_unique<Impl>())
+Timer::Timer(const Form& owner) : d(std::make_unique<Impl>(owner))
 {
     d->timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&d->timer, &QTimer::timeout, [this] {
@@ -49,13 +52,13 @@ bool Timer::SetEnabled(bool enabled)
     const bool fail = std::exchange(failNextEnable, false);
     if (!fail && d->interval > 0) d->timer.start();
     if (fail || (d->interval > 0 && !d->timer.isActive())) {
-        ShowErrorBox("Not enough timers available.");
+        ShowErrorBox(d->owner, "Not enough timers available.");
         return false;
     }
     d->enabled = true;
     return true;
 }
 
-void Timer::FailNextEnable(bool fail) { failNextEnable = fail; }
+void testing::FailNextTimerEnable() { failNextEnable = true; }
 
 } // namespace platform

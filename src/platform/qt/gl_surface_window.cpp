@@ -1,10 +1,10 @@
-#include "platform/gl_surface.h"
+#include "platform/qt/gl_surface_window.h"
 
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace platform {
+namespace platform::qt {
 
 GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent)
 {
@@ -37,4 +37,4 @@ bool GlSurfaceWindow::event(QEvent* event)
     return QWindow::event(event);
 }
 
-} // namespace platform
+} // namespace platform::qt

@@ -12,23 +12,18 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "platform/gl_context.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/gl_context.h"
 
 namespace platform {
 namespace {
 
-QWidget* MainFormWidget()
-{
-    Form* form = Form::MainForm();
-    return form ? form->Widget() : nullptr;
-}
-
-// Message boxes belong to the main form (the window manager treats them as
-// its dialogs) but centre on its screen, not on it.
+// Message boxes belong to their form (the window manager treats them as its
+// dialogs) but centre on its screen, not on it.
 class CentredMessageBox final : public QMessageBox {
 public:
-    CentredMessageBox(Icon icon, const QString& title, const QString& text)
-        : QMessageBox(icon, title, text, QMessageBox::NoButton, MainFormWidget())
+    CentredMessageBox(const Form& owner, Icon icon, const QString& title, const QString& text)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, &owner.Window())
     {
     }
 
@@ -36,7 +31,7 @@ protected:
     bool event(QEvent* event) override
     {
         // Framed and active by now: come above a full-screen picture.
-        if (event->type() == QEvent::WindowActivate) StackScreenSurfacesBelow(windowHandle());
+        if (event->type() == QEvent::WindowActivate) qt::StackScreenSurfacesBelow(windowHandle());
         return QMessageBox::event(event);
     }
 
@@ -45,7 +40,7 @@ protected:
         QMessageBox::showEvent(event);
         QScreen* screen = nullptr;
         QMargins frameMargins;
-        if (QWidget* formWidget = MainFormWidget()) {
+        if (QWidget* formWidget = parentWidget()) {
             screen = formWidget->screen();
             // The box is not framed yet; the window manager frames it as it
             // framed the form.
@@ -95,9 +90,9 @@ QMessageBox::Icon IconFor(MsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
-void ShowPlainBox(const std::string& text, QMessageBox::Icon icon)
+void ShowPlainBox(const Form& owner, const std::string& text, QMessageBox::Icon icon)
 {
-    CentredMessageBox box(icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text));
+    CentredMessageBox box(owner, icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
@@ -109,9 +104,9 @@ void ShowPlainBox(const std::string& text, QMessageBox::Icon icon)
 
 } // namespace
 
-ModalResult MessageDlg(const std::string& text, MsgDlgType type, unsigned buttons, int)
+ModalResult MessageDlg(const Form& owner, const std::string& text, MsgDlgType type, unsigned buttons, int)
 {
-    CentredMessageBox box(IconFor(type), CaptionFor(type), QString::fromStdString(text));
+    CentredMessageBox box(owner, IconFor(type), CaptionFor(type), QString::fromStdString(text));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = nullptr;
@@ -133,8 +128,8 @@ ModalResult MessageDlg(const std::string& text, MsgDlgType type, unsigned button
     return ModalResult::None;
 }
 
-void ShowMessage(const std::string& text) { ShowPlainBox(text, QMessageBox::NoIcon); }
+void ShowMessage(const Form& owner, const std::string& text) { ShowPlainBox(owner, text, QMessageBox::NoIcon); }
 
-void ShowErrorBox(const std::string& text) { ShowPlainBox(text, QMessageBox::Critical); }
+void ShowErrorBox(const Form& owner, const std::string& text) { ShowPlainBox(owner, text, QMessageBox::Critical); }
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/ani_cursor.h"
+#include "platform/qt/cursor_file.h"
 
 #include <QFile>
 #include <QFileInfo>

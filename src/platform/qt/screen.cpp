@@ -2,15 +2,15 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include "platform/form.h"
+#include "platform/qt/form_window.h"
 
 namespace platform {
 
-ScreenSize ScreenSizeOf(const Form* form)
+ScreenSize ScreenSizeOf(const Form& form)
 {
-    QScreen* screen = form && form->Widget() ? form->Widget()->screen() : nullptr;
+    QScreen* screen = form.Window().screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     const QSize size = screen->geometry().size() * screen->devicePixelRatio();

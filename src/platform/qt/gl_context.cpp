@@ -1,22 +1,21 @@
 #include "platform/gl_context.h"
 
 #include <QGuiApplication>
-#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSurfaceFormat>
-#include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/form.h"
-#include "platform/gl_surface.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/gl_context.h"
+#include "platform/qt/gl_surface_window.h"
+#include "platform/qt/testing.h"
+#include "platform/x11.h"
 
 namespace platform {
 
@@ -25,16 +24,25 @@ public:
     QOpenGLContext context;
 };
 
-bool OpenGLAvailable()
-{
-    static const bool available = [] {
-        QOpenGLContext probe;
-        return probe.create();
-    }();
-    return available;
-}
-
 namespace {
+
+// The client area of a form, or a whole-screen surface it owns.
+class SurfaceDeviceContext final : public DeviceContext {
+public:
+    SurfaceDeviceContext(Form* owner, QWindow* surface, bool ownsSurface)
+        : DeviceContext(owner), surface_(surface), ownsSurface_(ownsSurface)
+    {
+    }
+    ~SurfaceDeviceContext() override;
+
+    QWindow* Surface() const { return surface_; }
+
+private:
+    QWindow* surface_;
+    bool ownsSurface_;
+};
+
+QWindow* SurfaceOf(DeviceContext* dc) { return static_cast<SurfaceDeviceContext*>(dc)->Surface(); }
 
 QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 {
@@ -83,17 +91,23 @@ void EnsureCreated(QWindow* surface)
 
 } // namespace
 
-DeviceContext::DeviceContext(Form* owner, QWindow* surface, bool ownsSurface)
-    : owner_(owner), surface_(surface), ownsSurface_(ownsSurface)
-{
-}
-
-DeviceContext::~DeviceContext()
+SurfaceDeviceContext::~SurfaceDeviceContext()
 {
     if (!ownsSurface_) return;
     auto& surfaces = ScreenSurfaces();
     surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), surface_), surfaces.end());
     delete surface_;
+}
+
+namespace qt {
+
+bool OpenGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext probe;
+        return probe.create();
+    }();
+    return available;
 }
 
 void ShowScreenSurfaces(bool visible)
@@ -103,42 +117,27 @@ void ShowScreenSurfaces(bool visible)
 
 void StackScreenSurfacesBelow(QWindow* window)
 {
-    if (!window || ScreenSurfaces().empty()) return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
-    // The window manager's frame around window: its ancestor below the root.
-    auto frame = static_cast<xcb_window_t>(window->winId());
-    for (int depth = 0; depth < 8; ++depth) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
-        if (!tree) return;
-        const bool atTop = tree->parent == tree->root;
-        const xcb_window_t parent = tree->parent;
-        std::free(tree);
-        if (atTop) break;
-        frame = parent;
-    }
-    // The surfaces are unmanaged, so they restack at once.
-    for (QWindow* surface : ScreenSurfaces()) {
-        if (!surface->handle()) continue;
-        const std::uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
-        xcb_configure_window(connection, static_cast<xcb_window_t>(surface->winId()),
-                             XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    }
-    xcb_flush(connection);
+    if (!window) return;
+    std::vector<x11::WindowId> surfaces;
+    for (QWindow* surface : ScreenSurfaces())
+        if (surface->handle()) surfaces.push_back(static_cast<x11::WindowId>(surface->winId()));
+    x11::StackBelowFrameOf(static_cast<x11::WindowId>(window->winId()), surfaces);
 }
+
+} // namespace qt
 
 DeviceContext* GetDC(Form* window)
 {
-    if (window) return new DeviceContext(window, window->ClientSurface(), false);
+    if (!window) return nullptr;
+    return new SurfaceDeviceContext(window, window->Window().ClientSurface(), false);
+}
 
-    // The whole screen: a frameless surface over the screen the main form is
-    // on. Input passes through to the form below, which keeps the focus.
-    QScreen* screen = nullptr;
-    if (Form* form = Form::MainForm(); form && form->Widget()) screen = form->Widget()->screen();
+DeviceContext* GetScreenDC(Form& form)
+{
+    // Input passes through to the form below, which keeps the focus.
+    QScreen* screen = form.Window().screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
-    auto* surface = new GlSurfaceWindow();
+    auto* surface = new qt::GlSurfaceWindow();
     // Unmanaged, it maps above every window there is; dialogs opened later
     // still come above it.
     surface->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
@@ -147,11 +146,9 @@ DeviceContext* GetDC(Form* window)
         surface->setScreen(screen);
         surface->setGeometry(screen->geometry());
     }
-    surface->onExposed = [] {
-        if (Form* form = Form::MainForm()) form->Invalidate();
-    };
+    surface->onExposed = [&form] { form.Invalidate(); };
     ScreenSurfaces().push_back(surface);
-    return new DeviceContext(nullptr, surface, true);
+    return new SurfaceDeviceContext(nullptr, surface, true);
 }
 
 bool ReleaseDC(Form* window, DeviceContext* dc)
@@ -163,13 +160,13 @@ bool ReleaseDC(Form* window, DeviceContext* dc)
 
 int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor&)
 {
-    return dc && OpenGLAvailable() ? 1 : 0;
+    return dc && qt::OpenGLAvailable() ? 1 : 0;
 }
 
 bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& pfd)
 {
     if (!dc || format != 1) return false;
-    QWindow* surface = dc->Surface();
+    QWindow* surface = SurfaceOf(dc);
     const QSurfaceFormat wanted = ToSurfaceFormat(pfd);
     // A window's format is fixed once it exists natively, as with a visual.
     if (surface->handle()) return surface->requestedFormat() == wanted;
@@ -180,7 +177,7 @@ bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& 
 int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelFormatDescriptor& pfd)
 {
     if (!dc || format != 1 || size < sizeof(std::uint16_t)) return 0;
-    const auto got = ActualFormat(dc->Surface()->requestedFormat());
+    const auto got = ActualFormat(SurfaceOf(dc)->requestedFormat());
     if (!got) return 0;
     PixelFormatDescriptor described;
     described.nSize = static_cast<std::uint16_t>(size);
@@ -207,10 +204,10 @@ int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelForma
 
 GlContext* CreateContext(DeviceContext* dc)
 {
-    if (!dc || !OpenGLAvailable()) return nullptr;
+    if (!dc || !qt::OpenGLAvailable()) return nullptr;
     auto* rc = new GlContext();
-    rc->context.setFormat(dc->Surface()->requestedFormat());
-    if (QScreen* screen = dc->Surface()->screen()) rc->context.setScreen(screen);
+    rc->context.setFormat(SurfaceOf(dc)->requestedFormat());
+    if (QScreen* screen = SurfaceOf(dc)->screen()) rc->context.setScreen(screen);
     if (!rc->context.create()) {
         delete rc;
         return nullptr;
@@ -224,7 +221,7 @@ bool MakeCurrent(DeviceContext* dc, GlContext* rc)
         if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
         return true;
     }
-    QWindow* surface = dc->Surface();
+    QWindow* surface = SurfaceOf(dc);
     EnsureCreated(surface);
     if (!dc->Owner() && !surface->isVisible()) surface->show();
     return rc->context.makeCurrent(surface);
@@ -240,14 +237,20 @@ bool DeleteContext(GlContext* rc)
 bool IsCurrent(DeviceContext* dc, GlContext* rc)
 {
     return dc && rc && QOpenGLContext::currentContext() == &rc->context &&
-           rc->context.surface() == dc->Surface();
+           rc->context.surface() == SurfaceOf(dc);
 }
 
 void SwapBuffers(DeviceContext* dc)
 {
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (!current || !dc || !dc->Surface()->isExposed()) return;
-    current->swapBuffers(dc->Surface());
+    if (!current || !dc || !SurfaceOf(dc)->isExposed()) return;
+    current->swapBuffers(SurfaceOf(dc));
 }
+
+namespace testing {
+
+QWindow* SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }
+
+} // namespace testing
 
 } // namespace platform

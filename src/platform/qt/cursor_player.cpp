@@ -1,4 +1,4 @@
-#include "platform/animated_cursor.h"
+#include "platform/qt/cursor_player.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::qt {
 
 AnimatedCursor::AnimatedCursor(const AnimatedCursorData& data, QObject* parent) : QObject(parent) {
     cursors_.reserve(data.frames.size());
@@ -75,4 +75,4 @@ void AnimatedCursor::Advance() {
     emit FrameChanged(sequence_[step_]);
 }
 
-}  // namespace platform
+}  // namespace platform::qt

@@ -1,0 +1,69 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "platform/form.h"
+#include "platform/qt/form_window.h"
+
+namespace platform {
+
+struct Application::Impl {
+    explicit Impl(int& argc, char** argv) : app(argc, argv) {}
+    QApplication app;
+};
+
+Application::Application(int& argc, char** argv)
+{
+    // Positions and a native GL child window need X11 (XWayland on Wayland).
+    if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    d = std::make_unique<Impl>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() = default;
+
+int Application::Run(Form& mainForm)
+{
+    const QMetaObject::Connection session = QObject::connect(
+        &d->app, &QGuiApplication::commitDataRequest, [&mainForm](QSessionManager& manager) {
+            if (!manager.allowsInteraction()) return;
+            const bool canClose = mainForm.Close();
+            manager.release();
+            if (!canClose) manager.cancel();
+        });
+    const int result = QApplication::exec();
+    QObject::disconnect(session);
+    return result;
+}
+
+void Terminate()
+{
+    // exit(), not quit(): quit() would first ask every window to close,
+    // which would run the close query a second time.
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+std::string ApplicationTitle()
+{
+    const QStringList args = QCoreApplication::arguments();
+    const QString path = QCoreApplication::applicationFilePath();
+    return ApplicationTitle((path.isEmpty() && !args.isEmpty() ? args.first() : path).toStdString());
+}
+
+void RepaintAllWindows()
+{
+    // Other programs' windows get their exposes from the X server as the
+    // whole-screen surface goes away; ours are asked here.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible()) continue;
+        widget->update();
+        if (auto* form = dynamic_cast<qt::FormWindow*>(widget)) form->Invalidate();
+    }
+}
+
+} // namespace platform

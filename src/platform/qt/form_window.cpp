@@ -1,0 +1,330 @@
+#include "platform/qt/form_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QToolTip>
+#include <QWindow>
+
+#include "platform/application.h"
+#include "platform/qt/cursor_registry.h"
+#include "platform/qt/gl_context.h"
+#include "platform/qt/gl_surface_window.h"
+#include "platform/qt/menu.h"
+#include "platform/qt/status_bar.h"
+#include "platform/x11.h"
+
+namespace platform::qt {
+namespace {
+
+const QEvent::Type PaintRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+constexpr int kStatusBarHeight = 24;
+constexpr int kHintDelayMs = 700;
+// How long the window manager may take to tell the frame, and to activate
+// the window, before the form goes on without it.
+constexpr int kFrameDeadlineMs = 1000;
+constexpr int kActivationDeadlineMs = 1500;
+// How long a window state change may take to come back as a resize.
+constexpr int kStateChangeDeadlineMs = 1000;
+
+// Keeps the GL surface filling the client area and the status bar on its
+// bottom strip, so the picture's lower-left corner is the client's.
+class ClientArea final : public QWidget {
+public:
+    ClientArea(QWidget* parent, std::function<void()> laidOut) : QWidget(parent), laidOut_(std::move(laidOut)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        laidOut_();
+    }
+
+private:
+    std::function<void()> laidOut_;
+};
+
+} // namespace
+
+FormWindow::FormWindow(Form& form) : form_(form)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+    client_ = new ClientArea(this, [this] { LayOutClient(); });
+    client_->setAutoFillBackground(false);
+    setCentralWidget(client_);
+
+    // The surface never keeps the focus: the form is the one that takes
+    // typed characters, and the menu bar hands the focus back to it.
+    surface_ = new GlSurfaceWindow();
+    surface_->setFlag(Qt::WindowDoesNotAcceptFocus);
+    container_ = QWidget::createWindowContainer(surface_, client_);
+    container_->setFocusPolicy(Qt::NoFocus);
+    surface_->onFocusIn = [this] {
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    };
+    surface_->onExposed = [this] { Invalidate(); };
+    surface_->onKeyPress = [this](QKeyEvent* e) { HandleKey(e); };
+    surface_->onHover = [this](const QPoint& pos) {
+        if (hint_.isEmpty() || QToolTip::isVisible()) return;
+        hintPos_ = pos;
+        hintTimer_.start(kHintDelayMs);
+    };
+    surface_->onLeave = [this] {
+        hintTimer_.stop();
+        QToolTip::hideText();
+    };
+    hintTimer_.setSingleShot(true);
+    connect(&hintTimer_, &QTimer::timeout, this, [this] { QToolTip::showText(hintPos_, hint_, container_); });
+
+    frameDeadline_.setSingleShot(true);
+    connect(&frameDeadline_, &QTimer::timeout, this, [this] { ApplyFrame(); });
+    activationDeadline_.setSingleShot(true);
+    connect(&activationDeadline_, &QTimer::timeout, this, [this] { Raise(order_.ActivationOverdue()); });
+}
+
+FormWindow::~FormWindow()
+{
+    if (testAttribute(Qt::WA_WState_Created)) x11::StopWatchingFrameExtents(static_cast<x11::WindowId>(winId()));
+}
+
+void FormWindow::LayOutClient()
+{
+    const QRect r = client_->rect();
+    container_->setGeometry(r);
+    if (statusBar_) {
+        statusBar_->setGeometry(0, r.height() - kStatusBarHeight, r.width(), kStatusBarHeight);
+        statusBar_->raise();
+    }
+}
+
+// Carries out what the form's event order decided, in order. Handlers may
+// run nested event loops (a message box), inside which more events come.
+void FormWindow::Raise(const FormEvents& events)
+{
+    for (const FormEvent event : events) {
+        switch (event) {
+        case FormEvent::Activate:
+            if (form_.OnActivate) form_.OnActivate();
+            Raise(order_.ActivateHandled());
+            break;
+        case FormEvent::Resize:
+            if (form_.OnResize) form_.OnResize();
+            if (stateWait_ && order_.StateChangeAnswered()) stateWait_->quit();
+            break;
+        case FormEvent::Paint:
+            if (form_.OnPaint) form_.OnPaint();
+            break;
+        case FormEvent::CloseQuery: {
+            bool canClose = true;
+            if (form_.OnCloseQuery) form_.OnCloseQuery(canClose);
+            Raise(order_.CloseQueryAnswered(canClose));
+            break;
+        }
+        case FormEvent::Quit: Terminate(); break;
+        case FormEvent::PostPaint:
+            QCoreApplication::postEvent(this, new QEvent(PaintRequest), Qt::LowEventPriority);
+            break;
+        case FormEvent::PostClose:
+            QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
+            break;
+        }
+    }
+}
+
+void FormWindow::SetOuterBounds(const QRect& outer)
+{
+    wantedOuter_ = outer;
+    frameApplied_ = false;
+    // Until the window manager tells the frame's size, the outer size is
+    // taken for the client size.
+    move(outer.topLeft());
+    resize(outer.size());
+}
+
+void FormWindow::SetBlackBackground()
+{
+    // The client area under the GL surface; the status bar keeps the
+    // desktop's colours.
+    for (QWidget* widget : {client_, container_}) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        widget->setPalette(palette);
+        widget->setAutoFillBackground(true);
+    }
+}
+
+void FormWindow::SetClientFont(const QFont& font) { client_->setFont(font); }
+
+StatusBar& FormWindow::CreateStatusBar()
+{
+    if (!statusBar_) {
+        statusBar_ = new StatusBarWidget(client_);
+        LayOutClient();
+    }
+    return *statusBar_;
+}
+
+MainMenu& FormWindow::CreateMainMenu()
+{
+    if (!menu_) menu_ = std::make_unique<MenuBar>(menuBar());
+    return *menu_;
+}
+
+void FormWindow::SetClientCursor(int index)
+{
+    // The client widget too, for when there is no GL surface; the status
+    // bar keeps its own arrow.
+    ShowRegisteredCursor(index, surface_, container_);
+    ShowRegisteredCursor(index, nullptr, client_);
+}
+
+// The window is shown at its outer size once the window manager has told
+// the frame it puts around it (_NET_FRAME_EXTENTS). One that supports it is
+// asked before the window is mapped, and the window is mapped inside that
+// frame; others tell it as they frame the window, and the size is corrected
+// then. Either way the first size notification waits for it, up to a
+// deadline, and nothing sleeps.
+void FormWindow::ShowForm()
+{
+    if (!frameApplied_ && wantedOuter_.isValid() && !frameDeadline_.isActive()) {
+        const auto id = static_cast<x11::WindowId>(winId());
+        const bool asked = x11::WatchFrameExtents(id, [this] { ApplyFrame(); });
+        frameDeadline_.start(kFrameDeadlineMs);
+        if (asked) return;  // ApplyFrame shows it
+    } else if (!wantedOuter_.isValid()) {
+        frameApplied_ = true;
+    }
+    ShowFramed();
+}
+
+void FormWindow::ShowFramed()
+{
+    show();
+    // The GL surface is created natively on showing; keep the bar above it.
+    if (statusBar_) statusBar_->raise();
+    // Without GL nothing would ever paint the surface: show the black
+    // client area, with the hint, instead.
+    if (!OpenGLAvailable()) {
+        container_->hide();
+        client_->setToolTip(hint_);
+    }
+    raise();
+    activateWindow();
+    if (frameApplied_) Raise(order_.FrameKnown());
+    if (!activationDeadline_.isActive()) activationDeadline_.start(kActivationDeadlineMs);
+}
+
+void FormWindow::ApplyFrame()
+{
+    if (frameApplied_) return;
+    frameDeadline_.stop();
+    const auto id = static_cast<x11::WindowId>(winId());
+    x11::StopWatchingFrameExtents(id);
+    QMargins margins;
+    if (const auto extents = x11::FrameExtentsOf(id))
+        margins = QMargins(extents->left, extents->top, extents->right, extents->bottom);
+    else if (windowHandle())
+        margins = windowHandle()->frameMargins();
+    frameApplied_ = true;
+    if (isVisible()) {
+        resize(wantedOuter_.size().shrunkBy(margins));
+        move(wantedOuter_.topLeft());
+        Raise(order_.FrameKnown());
+    } else {
+        setGeometry(wantedOuter_.marginsRemoved(margins));
+        ShowFramed();
+    }
+}
+
+void FormWindow::DestroyContents() { menu_.reset(); }
+
+bool FormWindow::RequestClose()
+{
+    Raise(order_.CloseRequested());
+    return order_.CloseConsented();
+}
+
+void FormWindow::Invalidate() { Raise(order_.Invalidated()); }
+
+void FormWindow::SetState(Qt::WindowState state)
+{
+    const bool waits = state != Qt::WindowMinimized && isVisible() && order_.ResizesFlow();
+    if (waits) Raise(order_.StateChangeBegan());
+    setWindowState(state);
+    if (waits) WaitForWindowManager();
+}
+
+// The window manager answers a state change asynchronously. This waits in a
+// nested event loop until its answer has run the size notification (or a
+// deadline passes), so the caller goes on with the new size. Timer ticks and
+// paints run inside it; user input waits, and a close request is asked once
+// the change is done.
+void FormWindow::WaitForWindowManager()
+{
+    QEventLoop loop;
+    stateWait_ = &loop;
+    QTimer::singleShot(kStateChangeDeadlineMs, &loop, &QEventLoop::quit);
+    if (!order_.StateChangeAnswered()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    stateWait_ = nullptr;
+    Raise(order_.StateChangeEnded());
+}
+
+void FormWindow::HandleKey(QKeyEvent* event)
+{
+    // Alt with a letter belongs to the menu bar; keys that type nothing
+    // (arrows, Shift, Delete) never reach the form.
+    if (event->modifiers() & Qt::AltModifier || event->key() == Qt::Key_Delete) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    for (const QChar c : event->text())
+        if (c.unicode() <= 0xFF && form_.OnKeyPress) form_.OnKeyPress(static_cast<char>(c.unicode()));
+}
+
+bool FormWindow::event(QEvent* event)
+{
+    if (event->type() == PaintRequest) {
+        Raise(order_.PaintDue(isVisible() && !isMinimized()));
+        return true;
+    }
+    if (event->type() == QEvent::WindowActivate) {
+        const bool result = QMainWindow::event(event);
+        Raise(order_.Activated());
+        return result;
+    }
+    return QMainWindow::event(event);
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized()) Raise(order_.Resized());
+}
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    // The form stays up until the posted quit ends the loop. The question is
+    // asked after this returns: until then Qt counts the window as closing,
+    // and a second close request would destroy it under the open question.
+    event->ignore();
+    QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) { HandleKey(event); }
+
+void FormWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A whole-screen surface would otherwise stay frozen over the desktop
+    // while the form is minimised.
+    if (event->type() == QEvent::WindowStateChange) ShowScreenSurfaces(!isMinimized());
+}
+
+} // namespace platform::qt

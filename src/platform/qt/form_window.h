@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+#include "platform/form.h"
+#include "platform/form_events.h"
+
+class QEventLoop;
+
+namespace platform::qt {
+
+class GlSurfaceWindow;
+class MenuBar;
+class StatusBarWidget;
+
+// The form's Qt window: reports what happens to the form's event order and
+// raises the form events it is told to. The client area holds the native GL
+// surface, with the status bar on top of its bottom strip.
+class FormWindow final : public QMainWindow {
+public:
+    explicit FormWindow(Form& form);
+    ~FormWindow() override;
+
+    void SetOuterBounds(const QRect& outer);
+    void SetHint(const QString& hint) { hint_ = hint; }
+    void SetBlackBackground();
+    void SetClientFont(const QFont& font);
+    StatusBar& CreateStatusBar();
+    MainMenu& CreateMainMenu();
+    void SetClientCursor(int index);
+
+    void ShowForm();
+    void DestroyContents();
+    bool RequestClose();
+    void Invalidate();
+    void SetState(Qt::WindowState state);
+
+    GlSurfaceWindow* ClientSurface() const { return surface_; }
+    StatusBarWidget* StatusBarWidgetOf() const { return statusBar_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Raise(const FormEvents& events);
+    void HandleKey(QKeyEvent* event);
+    void ShowFramed();
+    void ApplyFrame();
+    void WaitForWindowManager();
+    void LayOutClient();
+
+    Form& form_;
+    FormEventOrder order_;
+    QWidget* client_ = nullptr;
+    QWidget* container_ = nullptr;  // hosts the native GL surface
+    GlSurfaceWindow* surface_ = nullptr;
+    StatusBarWidget* statusBar_ = nullptr;
+    std::unique_ptr<MenuBar> menu_;
+    QRect wantedOuter_;  // from SetOuterBounds, applied once the frame is known
+    bool frameApplied_ = false;
+    QTimer frameDeadline_;
+    QTimer activationDeadline_;
+    QEventLoop* stateWait_ = nullptr;
+    QString hint_;
+    QTimer hintTimer_;
+    QPoint hintPos_;
+};
+
+} // namespace platform::qt

@@ -1,0 +1,28 @@
+#pragma once
+
+// Test access to the Qt side of the platform: the widgets and windows behind
+// the public types, and failures that cannot be had on demand.
+
+class QWidget;
+class QWindow;
+
+namespace platform {
+
+class DeviceContext;
+class Form;
+class StatusBar;
+
+namespace qt { class AnimatedCursor; }
+
+namespace testing {
+
+QWidget* WidgetOf(const Form& form);
+QWindow* ClientSurfaceOf(const Form& form);
+QWidget* WidgetOf(const StatusBar& bar);
+QWindow* SurfaceOf(const DeviceContext& dc);
+qt::AnimatedCursor* RegisteredCursor(int index);
+// The next switch-on of a timer fails as if no timer were left.
+void FailNextTimerEnable();
+
+} // namespace testing
+} // namespace platform
