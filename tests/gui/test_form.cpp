@@ -72,9 +72,10 @@ bool IsBlue(const QColor& c) { return c.blue() > 120 && c.red() < 60; }
 // Where the form asked to be, at its outer size.
 bool Settled(TfrmOPGLRC& form) { return W(form)->frameGeometry() == QRect(238, 179, 546, 427); }
 
+// Back with the form: no box open, the form the active window.
 bool HasFocus(TfrmOPGLRC& form)
 {
-    return !QApplication::activeModalWidget() && QGuiApplication::focusWindow() == W(form)->windowHandle();
+    return !QApplication::activeModalWidget() && QApplication::activeWindow() == W(form);
 }
 
 } // namespace
