@@ -157,6 +157,7 @@ private slots:
         QTest::addColumn<QString>("display");
         QTest::newRow("DISPLAY unset") << QString();
         QTest::newRow("no server there") << QStringLiteral(":987");
+        QTest::newRow("a screen the server does not have") << qEnvironmentVariable("DISPLAY").section('.', 0, 0) + ".5";
     }
 
     void withoutDisplayExitsWithMessage()
