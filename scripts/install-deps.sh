@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need;
-# only what is missing, so a second run is quick.
+# only what is missing, so a second run is quick. Arguments name further
+# packages to install the same way.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   xvfb openbox x11-utils xdotool wmctrl imagemagick
   fonts-arphic-uming fonts-dejavu-core
   clang libclang-rt-14-dev
+  "$@"
 )
 
 missing=()
