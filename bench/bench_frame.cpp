@@ -1,4 +1,4 @@
-// Frames per second of DrawScene through real GL in a hidden window,
+// Frames per second of DrawFrame through real GL in a hidden window,
 // and how many GL calls one frame makes.
 //
 //   bench_frame [frames]      (default 300; run with LIBGL_ALWAYS_SOFTWARE=1
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "anim/view_state.h"
+#include "render/context/real_gl.h"
 #include "render/gl_state.h"
 #include "render/projection.h"
-#include "render/real_gl.h"
 #include "render/scene.h"
 #include "unit/recording_gl.h"
 
@@ -41,7 +41,7 @@ std::size_t CallsPerFrame(bool satellite)
     ViewState view;
     AssignViewStateDefaults(view);
     view.FShowSatellite = satellite;
-    DrawScene(recorder, view, nullptr);
+    DrawFrame(recorder, view);
     return recorder.Calls().size();
 }
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         view.FAngle += view.FAngleStep;
         if (view.FAngle >= 360.0f || view.FAngle <= -360.0f)
             view.FAngle = 0.0f;
-        DrawScene(gl, view, nullptr);
+        DrawFrame(gl, view);
         glFinish(); // nothing is presented, so wait for the drawing itself
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

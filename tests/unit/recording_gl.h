@@ -124,7 +124,7 @@ struct GlCall {
     GlOp op;
     std::array<GLenum, 2> enums{};
     std::array<double, 4> values{};
-    const void* pointer = nullptr; // the fv array or the device context
+    const void* pointer = nullptr; // the fv array
 };
 
 struct RecordedVertex {
@@ -286,10 +286,10 @@ public:
             ++misuse_;
         Add({GlOp::Vertex3f, {}, {x, y, z, 0}});
     }
-    void SwapBuffers(platform::DeviceContext* dc) override
+    void SwapBuffers() override
     {
         OutsidePrimitive();
-        Add({GlOp::SwapBuffers, {}, {}, dc});
+        Add({GlOp::SwapBuffers});
     }
 
     const std::vector<GlCall>& Calls() const { return calls_; }

@@ -6,12 +6,11 @@
 #include <cmath>
 
 #include "recording_gl.h"
+#include "render/context/rendering_context.h"
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
 #include "render/projection.h"
-#include "render/rendering_context.h"
 
-using platform::PaletteEntry;
 using namespace testgl;
 
 class TestRenderingSetup : public QObject {
@@ -120,11 +119,11 @@ private slots:
         format.cBlueShift = std::uint8_t(layout[5]);
         const auto entries = ComputePaletteEntries(format);
         QCOMPARE(entries.size(), std::size_t(1) << colorBits);
-        const PaletteEntry e = entries[std::size_t(index)];
-        QCOMPARE(int(e.peRed), rgb[0]);
-        QCOMPARE(int(e.peGreen), rgb[1]);
-        QCOMPARE(int(e.peBlue), rgb[2]);
-        QCOMPARE(int(e.peFlags), 0);
+        const PaletteColor e = entries[std::size_t(index)];
+        QCOMPARE(int(e.red), rgb[0]);
+        QCOMPARE(int(e.green), rgb[1]);
+        QCOMPARE(int(e.blue), rgb[2]);
+        QCOMPARE(int(e.flags), 0);
     }
 
     void trueColourNeedsNoPalette()
