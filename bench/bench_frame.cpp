@@ -19,7 +19,8 @@
 #include "render/gl_state.h"
 #include "render/projection.h"
 #include "render/scene.h"
-#include "unit/recording_gl.h"
+#include "support/default_view.h"
+#include "support/recording_gl.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ bool ParseFrames(int argc, char** argv, long& frames)
 std::size_t CallsPerFrame(bool satellite)
 {
     testgl::RecordingGl recorder;
-    ViewState view;
-    AssignViewStateDefaults(view);
+    ViewState view = DefaultView();
     view.FShowSatellite = satellite;
     DrawFrame(recorder, view);
     return recorder.Calls().size();
@@ -78,8 +78,7 @@ int main(int argc, char** argv)
     ViewHeight = 427;
     ApplyProjection(gl);
 
-    ViewState view;
-    AssignViewStateDefaults(view);
+    ViewState view = DefaultView();
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < frames; ++i) {
         view.FAngle += view.FAngleStep;

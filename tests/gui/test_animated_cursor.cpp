@@ -1,4 +1,4 @@
-#include "unit/ani_fixtures.h"
+#include "support/ani_fixtures.h"
 #include "platform/animated_cursor.h"
 
 #include <QSignalSpy>

@@ -24,7 +24,7 @@
 #include "platform/status_bar.h"
 #include "platform/timer.h"
 #include "render/projection.h"
-#include "unit/ani_fixtures.h"
+#include "support/ani_fixtures.h"
 
 using gui_support::BoxAnswerer;
 

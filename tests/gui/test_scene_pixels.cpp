@@ -21,7 +21,8 @@
 #include "render/gl_state.h"
 #include "render/projection.h"
 #include "render/scene.h"
-#include "unit/recording_gl.h"
+#include "support/default_view.h"
+#include "support/gl_math.h"
 
 using testgl::Mat4;
 using testgl::Vec3;
@@ -108,13 +109,6 @@ private:
     RealGl& real_;
     FrameImage frame_;
 };
-
-ViewState DefaultView()
-{
-    ViewState view;
-    AssignViewStateDefaults(view);
-    return view;
-}
 
 Mat4 RingPlacement(const ViewState& v, float angle)
 {

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "recording_gl.h"
 #include "render/context/rendering_context.h"
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
 #include "render/projection.h"
+#include "support/recording_gl.h"
 
 using namespace testgl;
 

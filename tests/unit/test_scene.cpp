@@ -5,9 +5,10 @@
 #include <span>
 
 #include "anim/view_state.h"
-#include "recording_gl.h"
 #include "render/materials.h"
 #include "render/scene.h"
+#include "support/default_view.h"
+#include "support/recording_gl.h"
 
 using namespace testgl;
 
@@ -23,13 +24,6 @@ constexpr std::size_t CubePrimitives = 6;
 constexpr std::size_t FirstPrism = RingPrimitives;
 constexpr std::size_t FirstSatellite = FirstPrism + Prisms * PrismPrimitives;
 constexpr std::size_t FirstPyramid = FirstSatellite + CubePrimitives;
-
-ViewState DefaultView()
-{
-    ViewState view;
-    AssignViewStateDefaults(view);
-    return view;
-}
 
 // Draws a frame and returns the calls it made, keeping the recorder's state.
 std::vector<GlCall> RecordFrame(RecordingGl& gl, ViewState& view)
