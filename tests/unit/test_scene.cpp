@@ -85,6 +85,7 @@ private slots:
     void ringTakesNormalLeftByPreviousFrame_data();
     void ringTakesNormalLeftByPreviousFrame();
     void satelliteColourCycle();
+    void satelliteColourValues();
     void satelliteColourHoldsWhileHidden();
 };
 
@@ -350,6 +351,44 @@ void TestScene::satelliteColourCycle()
     }
     for (const auto& colour : colours)
         QCOMPARE(colour[3], 1.0);
+}
+
+// Every frame's satellite colour to the bit, against the colour worked out
+// here: a component that has reached 1 restarts from its reset value, any
+// other climbs by its step, the sum made in double and rounded to a float.
+void TestScene::satelliteColourValues()
+{
+    struct Component {
+        const char* name;
+        float reset;
+        double step;
+    };
+    const Component components[3] = {{"red", 0.1f, 0.03}, {"green", 0.2f, 0.02}, {"blue", 0.3f, 0.01}};
+    std::array<float, 3> expected{}; // black, as a new form has it
+    std::array<int, 3> resets{};
+
+    RecordingGl gl;
+    ViewState view = DefaultView();
+    for (int frame = 1; frame <= 300; ++frame) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (expected[c] >= 1.0f) {
+                expected[c] = components[c].reset;
+                ++resets[c];
+            } else {
+                expected[c] = static_cast<float>(static_cast<double>(expected[c]) + components[c].step);
+            }
+        }
+        const std::array<double, 4> drawn = MaterialCalls(RecordFrame(gl, view)).at(2).values;
+        for (std::size_t c = 0; c < 3; ++c)
+            QVERIFY2(drawn[c] == double(expected[c]),
+                     qPrintable(QString("frame %1: %2 is %3, expected %4")
+                                    .arg(frame)
+                                    .arg(components[c].name)
+                                    .arg(drawn[c], 0, 'g', 9)
+                                    .arg(double(expected[c]), 0, 'g', 9)));
+    }
+    // Long enough to take green and blue, the slow ones, through resets.
+    QVERIFY(resets[1] >= 2 && resets[2] >= 2);
 }
 
 void TestScene::satelliteColourHoldsWhileHidden()
