@@ -1,4 +1,4 @@
-// Frames per second of DrawScene through real GL in a hidden window,
+// Frames per second of DrawFrame through real GL in a hidden window,
 // and how many GL calls one frame makes.
 //
 //   bench_frame [frames]      (default 300; run with LIBGL_ALWAYS_SOFTWARE=1
@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "anim/view_state.h"
+#include "render/context/real_gl.h"
 #include "render/gl_state.h"
 #include "render/projection.h"
-#include "render/real_gl.h"
 #include "render/scene.h"
-#include "unit/recording_gl.h"
+#include "support/default_view.h"
+#include "support/recording_gl.h"
 
 namespace {
 
@@ -38,10 +39,9 @@ bool ParseFrames(int argc, char** argv, long& frames)
 std::size_t CallsPerFrame(bool satellite)
 {
     testgl::RecordingGl recorder;
-    ViewState view;
-    AssignViewStateDefaults(view);
+    ViewState view = DefaultView();
     view.FShowSatellite = satellite;
-    DrawScene(recorder, view, nullptr);
+    DrawFrame(recorder, view);
     return recorder.Calls().size();
 }
 
@@ -78,14 +78,13 @@ int main(int argc, char** argv)
     ViewHeight = 427;
     ApplyProjection(gl);
 
-    ViewState view;
-    AssignViewStateDefaults(view);
+    ViewState view = DefaultView();
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < frames; ++i) {
         view.FAngle += view.FAngleStep;
         if (view.FAngle >= 360.0f || view.FAngle <= -360.0f)
             view.FAngle = 0.0f;
-        DrawScene(gl, view, nullptr);
+        DrawFrame(gl, view);
         glFinish(); // nothing is presented, so wait for the drawing itself
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

@@ -27,23 +27,24 @@ std::vector<std::pair<const char*, QByteArray>> Seeds() {
     const QByteArray ico8 = IconFile(kTypeIcon, {DibImage(pattern, 8)});
     const QByteArray cur24 = CursorFile(DibImage(pattern, 24, {8, 8}));
     const QByteArray cur32 = CursorFile(DibImage(pattern, 32, {15, 15}));
-    const QByteArray cur32Legacy = CursorFile({Dib(pattern, 32, true), 16, 16, 32, {1, 2}});
+    const QByteArray cur32Legacy =
+        CursorFile({.data = Dib(pattern, 32, true), .width = 16, .height = 16, .bitCount = 32, .hotspot = {1, 2}});
     const QByteArray png = CursorFile(PngImage(pattern, {5, 5}));
     const QByteArray sizes = IconFile(kTypeCursor, {DibImage(Pattern(16, kRed, kBlue), 4, {1, 1}), DibImage(Pattern(32, kBlue, kRed), 4, {2, 2})});
 
-    AniHeader noFrames;
-    noFrames.frames = 0;
     return {
-        {"one_frame_4bit", AniFile({{cur4}, {}, {}, 10, {}})},
-        {"one_frame_1bit", AniFile({{cur1}, {}, {}, 10, {}})},
-        {"icon_8bit", AniFile({{ico8}, {}, {}, 10, {}})},
-        {"frames_24_32_png", AniFile({{cur24, cur32, png}, {}, {}, 6, {}})},
-        {"legacy_32bit_mask", AniFile({{cur32Legacy}, {}, {}, 10, {}})},
-        {"rate_and_seq", AniFile({{cur4, cur1, ico8}, {0, 1, 2, 1}, {6, 12, 0, 60}, 3, {}})},
-        {"two_sizes_info_list", AniFile({{sizes}, {}, {}, 10, List("INFO", Chunk("INAM", "seed")) + Chunk("junk", "x")})},
-        {"bad_sequence_index", AniFile({{cur4, cur1}, {0, 5}, {}, 10, {}})},
-        {"bad_frame_count", Riff("ACON", Anih(noFrames) + List("fram", Chunk("icon", cur4)))},
-        {"bad_frame", AniFile({{cur4, QByteArray("not an icon")}, {}, {}, 10, {}})},
+        {"one_frame_4bit", AniFile({.frames = {cur4}})},
+        {"one_frame_1bit", AniFile({.frames = {cur1}})},
+        {"icon_8bit", AniFile({.frames = {ico8}})},
+        {"frames_24_32_png", AniFile({.frames = {cur24, cur32, png}, .displayRate = 6})},
+        {"legacy_32bit_mask", AniFile({.frames = {cur32Legacy}})},
+        {"rate_and_seq",
+         AniFile({.frames = {cur4, cur1, ico8}, .sequence = {0, 1, 2, 1}, .rates = {6, 12, 0, 60}, .displayRate = 3})},
+        {"two_sizes_info_list",
+         AniFile({.frames = {sizes}, .extraChunks = List("INFO", Chunk("INAM", "seed")) + Chunk("junk", "x")})},
+        {"bad_sequence_index", AniFile({.frames = {cur4, cur1}, .sequence = {0, 5}})},
+        {"bad_frame_count", Riff("ACON", Anih({.frames = 0}) + List("fram", Chunk("icon", cur4)))},
+        {"bad_frame", AniFile({.frames = {cur4, QByteArray("not an icon")}})},
     };
 }
 

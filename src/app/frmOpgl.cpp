@@ -166,5 +166,5 @@ void TfrmOPGLRC::Paint()
 void TfrmOPGLRC::DrawScene()
 {
     EnsureCurrent();
-    ::DrawScene(Gl(), *this, FDC);
+    DrawFrame(Gl(), *this);
 }

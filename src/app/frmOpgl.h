@@ -8,7 +8,7 @@
 #include "anim/view_state.h"
 #include "app/texts.h"
 #include "platform/form.h"
-#include "render/rendering_context.h"
+#include "render/context/rendering_context.h"
 
 namespace platform {
 class MainMenu;
@@ -16,6 +16,9 @@ class MenuItem;
 class StatusBar;
 class Timer;
 }
+
+// Whether the scene fills the whole screen; alive for the whole run.
+inline bool FullScreenMode = false;
 
 // The main form: its layout, and the handlers that glue the window, the
 // rendering context and the view state together.

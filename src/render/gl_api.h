@@ -2,8 +2,6 @@
 
 #include <GL/gl.h>
 
-namespace platform { class DeviceContext; }
-
 // The GL 1.1 + GLU entry points the renderer uses. RealGl calls Mesa;
 // tests substitute a recorder. Names follow the GL calls they stand for.
 class GlApi {
@@ -29,6 +27,6 @@ public:
     virtual void Normal3f(GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void Vertex3f(GLfloat x, GLfloat y, GLfloat z) = 0;
 
-    // Presents the frame on the device it was drawn to.
-    virtual void SwapBuffers(platform::DeviceContext* dc) = 0;
+    // Presents the frame on the device the context is current on.
+    virtual void SwapBuffers() = 0;
 };

@@ -13,15 +13,15 @@ std::uint8_t Level(unsigned index, unsigned shift, unsigned bits)
 
 } // namespace
 
-std::vector<platform::PaletteEntry> ComputePaletteEntries(const PaletteFormat& f)
+std::vector<PaletteColor> ComputePaletteEntries(const PaletteFormat& f)
 {
     if (f.cColorBits > 8) return {};
     const unsigned n = 1u << f.cColorBits;
-    std::vector<platform::PaletteEntry> entries(n);
+    std::vector<PaletteColor> entries(n);
     for (unsigned i = 0; i < n; ++i) {
-        entries[i].peRed = Level(i, f.cRedShift, f.cRedBits);
-        entries[i].peGreen = Level(i, f.cGreenShift, f.cGreenBits);
-        entries[i].peBlue = Level(i, f.cBlueShift, f.cBlueBits);
+        entries[i].red = Level(i, f.cRedShift, f.cRedBits);
+        entries[i].green = Level(i, f.cGreenShift, f.cGreenBits);
+        entries[i].blue = Level(i, f.cBlueShift, f.cBlueBits);
     }
     return entries;
 }

@@ -8,7 +8,6 @@ class GlApi;
 inline std::int32_t ViewWidth = 0;
 inline std::int32_t ViewHeight = 0;
 inline double AspectRatio = 1.0;
-inline bool FullScreenMode = false;
 
 // AspectRatio, perspective projection and viewport from ViewWidth/ViewHeight.
 // Leaves the projection matrix selected.

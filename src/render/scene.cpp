@@ -86,12 +86,12 @@ void DrawSatellite(GlApi& gl, ViewState& view)
 
 } // namespace
 
-void DrawScene(GlApi& gl, ViewState& view, platform::DeviceContext* dc)
+void DrawFrame(GlApi& gl, ViewState& view)
 {
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawRing(gl, view);
     DrawHexCluster(gl, view);
     if (view.FShowSatellite)
         DrawSatellite(gl, view);
-    gl.SwapBuffers(dc);
+    gl.SwapBuffers();
 }

@@ -1,4 +1,4 @@
-#include "unit/ani_fixtures.h"
+#include "support/ani_fixtures.h"
 #include "platform/qt/cursor_player.h"
 
 #include <QSignalSpy>

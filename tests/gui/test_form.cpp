@@ -20,7 +20,7 @@
 #include "platform/qt/cursor_player.h"
 #include "platform/qt/testing.h"
 #include "render/projection.h"
-#include "unit/ani_fixtures.h"
+#include "support/ani_fixtures.h"
 
 using gui_support::BoxAnswerer;
 

@@ -1,4 +1,4 @@
-// DrawScene through real GL (Mesa's software renderer) into a window of its
+// DrawFrame through real GL (Mesa's software renderer) into a window of its
 // own; each frame's back buffer is read back where it would be swapped, and
 // pixels are checked at points projected with the same matrices.
 
@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "anim/view_state.h"
+#include "render/context/real_gl.h"
 #include "render/gl_state.h"
 #include "render/projection.h"
-#include "render/real_gl.h"
 #include "render/scene.h"
-#include "unit/recording_gl.h"
+#include "support/default_view.h"
+#include "support/gl_math.h"
 
 using testgl::Mat4;
 using testgl::Vec3;
@@ -87,7 +88,7 @@ public:
     void Normal3f(GLfloat x, GLfloat y, GLfloat z) override { real_.Normal3f(x, y, z); }
     void Vertex3f(GLfloat x, GLfloat y, GLfloat z) override { real_.Vertex3f(x, y, z); }
 
-    void SwapBuffers(platform::DeviceContext*) override
+    void SwapBuffers() override
     {
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -108,13 +109,6 @@ private:
     RealGl& real_;
     FrameImage frame_;
 };
-
-ViewState DefaultView()
-{
-    ViewState view;
-    AssignViewStateDefaults(view);
-    return view;
-}
 
 Mat4 RingPlacement(const ViewState& v, float angle)
 {
@@ -207,7 +201,7 @@ void TestScenePixels::cleanupTestCase()
 
 const FrameImage& TestScenePixels::Draw(ViewState& view)
 {
-    DrawScene(*gl_, view, nullptr);
+    DrawFrame(*gl_, view);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         QTest::qFail(qPrintable(QString("GL error 0x%1 drawing the frame").arg(error, 0, 16)), __FILE__, __LINE__);

@@ -1,4 +1,4 @@
-#include "ani_fixtures.h"
+#include "support/ani_fixtures.h"
 #include "platform/qt/cursor_file.h"
 
 #include <QFile>
@@ -26,7 +26,10 @@ constexpr QRgb kBlack = 0xff000000u;
 QByteArray SmallCursor(QRgb color = kRed) { return CursorFile(DibImage(Pattern(16, color, kBlue), 4, {1, 1})); }
 
 QByteArray ThreeFrameFile() {
-    return AniFile({{SmallCursor(kRed), SmallCursor(kGreen), SmallCursor(kWhite)}, {0, 1, 2, 1}, {6, 12, 0, 60}, 3, {}});
+    return AniFile({.frames = {SmallCursor(kRed), SmallCursor(kGreen), SmallCursor(kWhite)},
+                    .sequence = {0, 1, 2, 1},
+                    .rates = {6, 12, 0, 60},
+                    .displayRate = 3});
 }
 
 // A file whose RIFF size still fits after cutting it to n bytes.
@@ -85,21 +88,22 @@ void TestAniCursor::readsSequenceAndTiming_data() {
 
     const QByteArray one = SmallCursor(kRed);
     const QByteArray two = SmallCursor(kGreen);
-    QTest::newRow("one frame") << AniFile({{one}, {}, {}, 10, {}}) << 1 << QList<int>{0} << QList<int>{167};
+    QTest::newRow("one frame") << AniFile({.frames = {one}}) << 1 << QList<int>{0} << QList<int>{167};
     QTest::newRow("frames in order at the display rate")
-        << AniFile({{one, two, one}, {}, {}, 6, {}}) << 3 << QList<int>{0, 1, 2} << QList<int>{100, 100, 100};
+        << AniFile({.frames = {one, two, one}, .displayRate = 6}) << 3 << QList<int>{0, 1, 2} << QList<int>{100, 100, 100};
     QTest::newRow("rate and seq") << ThreeFrameFile() << 3 << QList<int>{0, 1, 2, 1} << QList<int>{100, 200, 50, 1000};
     QTest::newRow("zero rates fall back to one jiffy")
-        << AniFile({{one, two}, {}, {0, 6}, 0, {}}) << 2 << QList<int>{0, 1} << QList<int>{17, 100};
+        << AniFile({.frames = {one, two}, .rates = {0, 6}, .displayRate = 0}) << 2 << QList<int>{0, 1} << QList<int>{17, 100};
     QTest::newRow("huge rate is clamped")
-        << AniFile({{one}, {}, {0xffffffffu}, 10, {}}) << 1 << QList<int>{0} << QList<int>{INT_MAX};
+        << AniFile({.frames = {one}, .rates = {0xffffffffu}}) << 1 << QList<int>{0} << QList<int>{INT_MAX};
     QTest::newRow("seq without the sequence flag is ignored")
-        << AniFile({{one, two}, {}, {}, 6, Chunk("seq ", Dwords({1, 1, 1}))}) << 2 << QList<int>{0, 1} << QList<int>{100, 100};
+        << AniFile({.frames = {one, two}, .displayRate = 6, .extraChunks = Chunk("seq ", Dwords({1, 1, 1}))}) << 2
+        << QList<int>{0, 1} << QList<int>{100, 100};
     QTest::newRow("INFO list, unknown and odd-sized chunks are skipped")
-        << AniFile({{one}, {}, {}, 6, List("INFO", Chunk("INAM", "abc")) + Chunk("junk", "x")}) << 1 << QList<int>{0}
-        << QList<int>{100};
+        << AniFile({.frames = {one}, .displayRate = 6, .extraChunks = List("INFO", Chunk("INAM", "abc")) + Chunk("junk", "x")})
+        << 1 << QList<int>{0} << QList<int>{100};
     QTest::newRow("bytes after the RIFF size are ignored")
-        << AniFile({{one}, {}, {}, 6, {}}) + "trailing" << 1 << QList<int>{0} << QList<int>{100};
+        << AniFile({.frames = {one}, .displayRate = 6}) + "trailing" << 1 << QList<int>{0} << QList<int>{100};
     QByteArray noFinalPad = Anih({}) + FramList({one}) + Chunk("junk", "x");
     noFinalPad.chop(1);
     QTest::newRow("pad byte missing after the last chunk") << Riff("ACON", noFinalPad) << 1 << QList<int>{0} << QList<int>{167};
@@ -129,15 +133,15 @@ void TestAniCursor::decodesPixels_data() {
     // Odd width: every format needs row padding.
     const QImage twoColour = Pattern(21, kRed, kBlue);
     const QImage blackWhite = Pattern(21, kWhite, kBlack);
-    auto ani = [](const IconImage& image, quint16 type = kTypeCursor) { return AniFile({{IconFile(type, {image})}, {}, {}, 10, {}}); };
+    auto ani = [](const IconImage& image, quint16 type = kTypeCursor) { return AniFile({.frames = {IconFile(type, {image})}}); };
     QTest::newRow("1 bit") << ani(DibImage(blackWhite, 1)) << blackWhite;
     QTest::newRow("4 bit") << ani(DibImage(twoColour, 4)) << twoColour;
     QTest::newRow("8 bit") << ani(DibImage(twoColour, 8)) << twoColour;
     QTest::newRow("24 bit") << ani(DibImage(twoColour, 24)) << twoColour;
     QTest::newRow("32 bit with alpha") << ani(DibImage(twoColour, 32)) << twoColour;
-    QTest::newRow("32 bit, zero alpha, mask decides") << ani({Dib(twoColour, 32, true), 21, 21, 32, {}}) << twoColour;
+    QTest::newRow("32 bit, zero alpha, mask decides") << ani({.data = Dib(twoColour, 32, true), .width = 21, .height = 21, .bitCount = 32}) << twoColour;
     const QByteArray noMask = Dib(twoColour, 32).chopped(4 * 21);
-    QTest::newRow("32 bit with alpha needs no mask") << ani({noMask, 21, 21, 32, {}}) << twoColour;
+    QTest::newRow("32 bit with alpha needs no mask") << ani({.data = noMask, .width = 21, .height = 21, .bitCount = 32}) << twoColour;
     QTest::newRow("PNG") << ani(PngImage(twoColour)) << twoColour;
     QTest::newRow("icon type") << ani(DibImage(twoColour, 8), kTypeIcon) << twoColour;
     const QImage big = Pattern(256, kGreen, kRed);
@@ -147,7 +151,7 @@ void TestAniCursor::decodesPixels_data() {
     QByteArray fullPalette = Dib(twoColour, 4);
     PatchU32(fullPalette, 32, 0);
     fullPalette.insert(40 + 3 * 4, QByteArray(13 * 4, '\0'));
-    QTest::newRow("4 bit, clrUsed 0 means 16 colours") << ani({fullPalette, 21, 21, 0, {}}) << twoColour;
+    QTest::newRow("4 bit, clrUsed 0 means 16 colours") << ani({.data = fullPalette, .width = 21, .height = 21}) << twoColour;
 }
 
 void TestAniCursor::decodesPixels() {
@@ -173,23 +177,15 @@ void TestAniCursor::picksClosestImage_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<uint>("color");
 
-    const QByteArray sizes = AniFile(
-        {{IconFile(kTypeCursor, {DibImage(Filled(16, kRed), 24), DibImage(Filled(32, kGreen), 24), DibImage(Filled(48, kBlue), 24)})},
-         {},
-         {},
-         10,
-         {}});
+    const QByteArray sizes = AniFile({.frames = {IconFile(
+        kTypeCursor, {DibImage(Filled(16, kRed), 24), DibImage(Filled(32, kGreen), 24), DibImage(Filled(48, kBlue), 24)})}});
     QTest::newRow("exact size") << sizes << 32 << uint{kGreen};
     QTest::newRow("tie between 32 and 48 takes 48") << sizes << 40 << uint{kBlue};
     QTest::newRow("tie between 16 and 32 takes 32") << sizes << 24 << uint{kGreen};
     QTest::newRow("larger than all") << sizes << 100 << uint{kBlue};
     QTest::newRow("smaller than all") << sizes << 8 << uint{kRed};
-    const QByteArray depths = AniFile(
-        {{IconFile(kTypeIcon, {DibImage(Filled(32, kRed), 4), DibImage(Filled(32, kBlue), 24), DibImage(Filled(32, kGreen), 8)})},
-         {},
-         {},
-         10,
-         {}});
+    const QByteArray depths = AniFile({.frames = {IconFile(
+        kTypeIcon, {DibImage(Filled(32, kRed), 4), DibImage(Filled(32, kBlue), 24), DibImage(Filled(32, kGreen), 8)})}});
     QTest::newRow("same size icons: deepest colour") << depths << 32 << uint{kBlue};
 }
 
@@ -211,15 +207,15 @@ void TestAniCursor::placesHotspot_data() {
     QTest::addColumn<QPoint>("hotspot");
 
     auto cursor = [](int imageSize, QPoint hotspot) {
-        return AniFile({{CursorFile(DibImage(Pattern(imageSize, kRed, kBlue), 8, hotspot))}, {}, {}, 10, {}});
+        return AniFile({.frames = {CursorFile(DibImage(Pattern(imageSize, kRed, kBlue), 8, hotspot))}});
     };
     QTest::newRow("unscaled") << cursor(32, {3, 5}) << 32 << QPoint(3, 5);
     QTest::newRow("scaled up") << cursor(16, {15, 7}) << 32 << QPoint(30, 14);
     QTest::newRow("scaled down") << cursor(48, {47, 24}) << 32 << QPoint(31, 16);
     QTest::newRow("outside the image is clamped") << cursor(16, {40, 2}) << 32 << QPoint(30, 4);
-    QTest::newRow("icon: the centre") << AniFile({{IconFile(kTypeIcon, {DibImage(Pattern(16, kRed, kBlue), 8)})}, {}, {}, 10, {}})
+    QTest::newRow("icon: the centre") << AniFile({.frames = {IconFile(kTypeIcon, {DibImage(Pattern(16, kRed, kBlue), 8)})}})
                                       << 32 << QPoint(16, 16);
-    QTest::newRow("PNG cursor") << AniFile({{CursorFile(PngImage(Pattern(32, kRed, kBlue), {9, 10}))}, {}, {}, 10, {}}) << 32
+    QTest::newRow("PNG cursor") << AniFile({.frames = {CursorFile(PngImage(Pattern(32, kRed, kBlue), {9, 10}))}}) << 32
                                 << QPoint(9, 10);
 }
 
@@ -238,14 +234,13 @@ void TestAniCursor::rejects_data() {
     QTest::addColumn<AniError>("error");
 
     const QByteArray frame = SmallCursor();
-    const QByteArray valid = AniFile({{frame}, {}, {}, 10, {}});
+    const QByteArray valid = AniFile({.frames = {frame}});
     const QByteArray three = ThreeFrameFile();
     auto patched = [](QByteArray file, qsizetype at, quint32 value) {
         PatchU32(file, at, value);
         return file;
     };
-    auto withFrame = [](const QByteArray& iconFile) { return AniFile({{iconFile}, {}, {}, 10, {}}); };
-    AniHeader header;
+    auto withFrame = [](const QByteArray& iconFile) { return AniFile({.frames = {iconFile}}); };
 
     // Container
     QTest::newRow("empty") << QByteArray() << AniError::Truncated;
@@ -267,48 +262,33 @@ void TestAniCursor::rejects_data() {
     QTest::newRow("short anih") << Riff("ACON", Chunk("anih", Dwords({36, 1, 1, 0, 0})) + FramList({frame})) << AniError::BadHeader;
     QTest::newRow("two anih") << Riff("ACON", Anih({}) + Anih({}) + FramList({frame})) << AniError::BadHeader;
     QTest::newRow("two fram lists") << Riff("ACON", Anih({}) + FramList({frame}) + FramList({frame})) << AniError::BadHeader;
-    header = {};
-    header.flags = 0;
-    QTest::newRow("raw frames") << WithAnih(header, FramList({frame})) << AniError::BadHeader;
-    header = {};
-    header.flags = kAfIcon | kAfSequence;
-    header.steps = 0;
-    QTest::newRow("sequence of zero steps") << WithAnih(header, Chunk("seq ", {}) + FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("raw frames") << WithAnih({.flags = 0}, FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("sequence of zero steps")
+        << WithAnih({.steps = 0, .flags = kAfIcon | kAfSequence}, Chunk("seq ", {}) + FramList({frame})) << AniError::BadHeader;
 
     // Counts
-    header = {};
-    header.frames = 0;
-    QTest::newRow("zero frames") << WithAnih(header, FramList({})) << AniError::NoFrames;
+    QTest::newRow("zero frames") << WithAnih({.frames = 0}, FramList({})) << AniError::NoFrames;
     QTest::newRow("no fram list") << Riff("ACON", Anih({})) << AniError::NoFrames;
     QTest::newRow("fram list with no icon chunk") << WithAnih({}, List("fram", Chunk("junk", "abcd"))) << AniError::FrameCountMismatch;
-    header = {};
-    header.frames = 100000;
-    QTest::newRow("absurd frame count") << WithAnih(header, FramList({frame})) << AniError::TooLarge;
-    header.frames = platform::kMaxAniFrames + 1;
-    QTest::newRow("one frame over the limit") << WithAnih(header, FramList({frame})) << AniError::TooLarge;
-    header = {};
-    header.flags = kAfIcon | kAfSequence;
-    header.steps = 0x40000000u;
-    QTest::newRow("absurd step count") << WithAnih(header, Chunk("seq ", Dwords({0})) + FramList({frame})) << AniError::TooLarge;
-    header = {};
-    header.frames = 3;
-    QTest::newRow("fewer frames than declared") << WithAnih(header, FramList({frame, frame})) << AniError::FrameCountMismatch;
-    header.frames = 1;
-    QTest::newRow("more frames than declared") << WithAnih(header, FramList({frame, frame})) << AniError::FrameCountMismatch;
+    QTest::newRow("absurd frame count") << WithAnih({.frames = 100000}, FramList({frame})) << AniError::TooLarge;
+    QTest::newRow("one frame over the limit") << WithAnih({.frames = platform::kMaxAniFrames + 1}, FramList({frame})) << AniError::TooLarge;
+    QTest::newRow("absurd step count")
+        << WithAnih({.steps = 0x40000000u, .flags = kAfIcon | kAfSequence}, Chunk("seq ", Dwords({0})) + FramList({frame}))
+        << AniError::TooLarge;
+    QTest::newRow("fewer frames than declared") << WithAnih({.frames = 3}, FramList({frame, frame})) << AniError::FrameCountMismatch;
+    QTest::newRow("more frames than declared") << WithAnih({.frames = 1}, FramList({frame, frame})) << AniError::FrameCountMismatch;
 
     // Sequence and rate
-    QTest::newRow("sequence index out of range") << AniFile({{frame, frame}, {0, 2}, {}, 10, {}}) << AniError::BadSequence;
-    QTest::newRow("sequence index far out of range") << AniFile({{frame}, {0xffffffffu}, {}, 10, {}}) << AniError::BadSequence;
-    header = {};
-    header.flags = kAfIcon | kAfSequence;
-    QTest::newRow("sequence flag without seq chunk") << WithAnih(header, FramList({frame})) << AniError::BadSequence;
-    header.steps = 3;
-    QTest::newRow("seq shorter than the steps") << WithAnih(header, Chunk("seq ", Dwords({0, 0})) + FramList({frame})) << AniError::BadSequence;
-    QTest::newRow("rate shorter than the steps") << AniFile({{frame, frame}, {}, {5}, 10, {}}) << AniError::BadRate;
+    QTest::newRow("sequence index out of range") << AniFile({.frames = {frame, frame}, .sequence = {0, 2}}) << AniError::BadSequence;
+    QTest::newRow("sequence index far out of range") << AniFile({.frames = {frame}, .sequence = {0xffffffffu}}) << AniError::BadSequence;
+    QTest::newRow("sequence flag without seq chunk") << WithAnih({.flags = kAfIcon | kAfSequence}, FramList({frame})) << AniError::BadSequence;
+    QTest::newRow("seq shorter than the steps")
+        << WithAnih({.steps = 3, .flags = kAfIcon | kAfSequence}, Chunk("seq ", Dwords({0, 0})) + FramList({frame})) << AniError::BadSequence;
+    QTest::newRow("rate shorter than the steps") << AniFile({.frames = {frame, frame}, .rates = {5}}) << AniError::BadRate;
 
     // Frames
     QTest::newRow("frame is not an icon file") << withFrame("hello") << AniError::BadFrame;
-    QTest::newRow("second of three frames broken") << AniFile({{frame, "hello", frame}, {}, {}, 10, {}}) << AniError::BadFrame;
+    QTest::newRow("second of three frames broken") << AniFile({.frames = {frame, "hello", frame}}) << AniError::BadFrame;
     QTest::newRow("icon directory reserved field set") << withFrame(patched(frame, 0, 1)) << AniError::BadFrame;
     QTest::newRow("resource type 3") << withFrame(U16(0) + U16(3) + frame.mid(4)) << AniError::BadFrame;
     QTest::newRow("directory lists no image") << withFrame(U16(0) + U16(2) + U16(0)) << AniError::BadFrame;
@@ -318,7 +298,7 @@ void TestAniCursor::rejects_data() {
 
     const QImage image = Pattern(16, kRed, kBlue);
     const QByteArray dib = Dib(image, 4);
-    auto dibFrame = [&](const QByteArray& data) { return withFrame(CursorFile({data, 16, 16, 0, {}})); };
+    auto dibFrame = [&](const QByteArray& data) { return withFrame(CursorFile({.data = data, .width = 16, .height = 16})); };
     QTest::newRow("DIB header too short") << dibFrame(dib.left(20)) << AniError::BadFrame;
     QTest::newRow("DIB header size past the data") << dibFrame(patched(dib, 0, 100000)) << AniError::BadFrame;
     QTest::newRow("DIB 16 bits per pixel") << dibFrame(dib.left(14) + U16(16) + dib.mid(16)) << AniError::BadFrame;
@@ -336,7 +316,7 @@ void TestAniCursor::rejects_data() {
     QTest::newRow("DIB cut inside the colours") << dibFrame(dib.left(60)) << AniError::BadFrame;
 
     const QByteArray png = Png(image);
-    auto pngFrame = [&](const QByteArray& data) { return withFrame(CursorFile({data, 16, 16, 0, {}})); };
+    auto pngFrame = [&](const QByteArray& data) { return withFrame(CursorFile({.data = data, .width = 16, .height = 16})); };
     QByteArray hugePng = png;
     qToBigEndian(quint32{30000}, hugePng.data() + 16);
     qToBigEndian(quint32{30000}, hugePng.data() + 20);
@@ -371,7 +351,7 @@ void TestAniCursor::limitsTotalPixels() {
     // The smallest frames there are, so only the size after scaling counts.
     const QByteArray tiny = CursorFile(PngImage(Filled(1, kRed)));
     const std::vector<QByteArray> frames(platform::kMaxAniFrames, tiny);
-    const QByteArray file = AniFile({frames, {}, {}, 10, {}});
+    const QByteArray file = AniFile({.frames = frames});
 
     const platform::AniLoadResult atSmallSize = platform::ParseAnimatedCursor(file, 32);
     QVERIFY2(atSmallSize, qPrintable(atSmallSize.detail));

@@ -8,15 +8,9 @@
 #include "anim/key_table.h"
 #include "anim/status_text.h"
 #include "anim/view_state.h"
+#include "support/default_view.h"
 
 namespace {
-
-ViewState DefaultView()
-{
-    ViewState view;
-    AssignViewStateDefaults(view);
-    return view;
-}
 
 QStringList PanelTexts(const ViewState& view)
 {

@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "recording_gl.h"
 #include "render/models.h"
+#include "support/recording_gl.h"
 
 using namespace testgl;
 

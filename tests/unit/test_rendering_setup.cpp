@@ -5,13 +5,12 @@
 
 #include <cmath>
 
-#include "recording_gl.h"
+#include "render/context/rendering_context.h"
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
 #include "render/projection.h"
-#include "render/rendering_context.h"
+#include "support/recording_gl.h"
 
-using platform::PaletteEntry;
 using namespace testgl;
 
 class TestRenderingSetup : public QObject {
@@ -39,6 +38,31 @@ private slots:
         QCOMPARE(calls[7].enums[0], GLenum(GL_SRC_ALPHA));
         QCOMPARE(calls[7].enums[1], GLenum(GL_ONE));
         QCOMPARE(calls[8].enums[0], GLenum(GL_BLEND));
+    }
+
+    void lightVectors_data()
+    {
+        QTest::addColumn<int>("call"); // in InitGLState's stream
+        QTest::addColumn<int>("pname");
+        QTest::addColumn<QList<double>>("rgba");
+        QTest::newRow("ambient") << 2 << GL_AMBIENT << QList<double>{0.1f, 0.1f, 0.1f, 1.0f};
+        QTest::newRow("diffuse") << 3 << GL_DIFFUSE << QList<double>{0.8f, 0.8f, 0.5f, 1.0f};
+        QTest::newRow("specular") << 4 << GL_SPECULAR << QList<double>{0.0f, 0.0f, 0.0f, 1.0f};
+    }
+
+    // Each vector as GL was given it at the time of the call, to the bit.
+    void lightVectors()
+    {
+        QFETCH(int, call);
+        QFETCH(int, pname);
+        QFETCH(QList<double>, rgba);
+        RecordingGl gl;
+        InitGLState(gl);
+        const GlCall& light = gl.Calls().at(std::size_t(call));
+        QVERIFY(light.op == GlOp::Lightfv);
+        QCOMPARE(light.enums[0], GLenum(GL_LIGHT0));
+        QCOMPARE(light.enums[1], GLenum(pname));
+        QCOMPARE(QList<double>(light.values.begin(), light.values.end()), rgba);
     }
 
     void projectionFollowsViewSize_data()
@@ -93,7 +117,11 @@ private slots:
         QTest::newRow("3-3-2 black") << 8 << bgr233 << 0 << QList<int>{0, 0, 0};
         QTest::newRow("3-3-2 white") << 8 << bgr233 << 255 << QList<int>{255, 255, 255};
         QTest::newRow("3-3-2 pure red") << 8 << bgr233 << 7 << QList<int>{255, 0, 0};
-        QTest::newRow("3-3-2 red 3 truncates") << 8 << bgr233 << 3 << QList<int>{109, 0, 0};
+        QTest::newRow("3-3-2 red 3") << 8 << bgr233 << 3 << QList<int>{109, 0, 0};
+        // 2 and 6 of 7 come to 72.9 and 218.6: truncated, not rounded.
+        // Two-bit levels are whole numbers (0, 85, 170, 255).
+        QTest::newRow("3-3-2 red 2, green 6, blue 2 truncate")
+            << 8 << bgr233 << (2 | (6 << 3) | (2 << 6)) << QList<int>{72, 218, 170};
         QTest::newRow("3-3-2 green only") << 8 << bgr233 << (5 << 3) << QList<int>{0, 182, 0};
         QTest::newRow("3-3-2 blue 1") << 8 << bgr233 << (1 << 6) << QList<int>{0, 0, 85};
         const QList<int> rgb332 = {3, 5, 3, 2, 2, 0};
@@ -120,11 +148,11 @@ private slots:
         format.cBlueShift = std::uint8_t(layout[5]);
         const auto entries = ComputePaletteEntries(format);
         QCOMPARE(entries.size(), std::size_t(1) << colorBits);
-        const PaletteEntry e = entries[std::size_t(index)];
-        QCOMPARE(int(e.peRed), rgb[0]);
-        QCOMPARE(int(e.peGreen), rgb[1]);
-        QCOMPARE(int(e.peBlue), rgb[2]);
-        QCOMPARE(int(e.peFlags), 0);
+        const PaletteColor e = entries[std::size_t(index)];
+        QCOMPARE(int(e.red), rgb[0]);
+        QCOMPARE(int(e.green), rgb[1]);
+        QCOMPARE(int(e.blue), rgb[2]);
+        QCOMPARE(int(e.flags), 0);
     }
 
     void trueColourNeedsNoPalette()

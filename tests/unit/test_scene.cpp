@@ -5,9 +5,10 @@
 #include <span>
 
 #include "anim/view_state.h"
-#include "recording_gl.h"
 #include "render/materials.h"
 #include "render/scene.h"
+#include "support/default_view.h"
+#include "support/recording_gl.h"
 
 using namespace testgl;
 
@@ -24,24 +25,11 @@ constexpr std::size_t FirstPrism = RingPrimitives;
 constexpr std::size_t FirstSatellite = FirstPrism + Prisms * PrismPrimitives;
 constexpr std::size_t FirstPyramid = FirstSatellite + CubePrimitives;
 
-ViewState DefaultView()
-{
-    ViewState view;
-    AssignViewStateDefaults(view);
-    return view;
-}
-
-platform::DeviceContext* FakeDeviceContext()
-{
-    static int marker;
-    return reinterpret_cast<platform::DeviceContext*>(&marker);
-}
-
 // Draws a frame and returns the calls it made, keeping the recorder's state.
-std::vector<GlCall> DrawFrame(RecordingGl& gl, ViewState& view)
+std::vector<GlCall> RecordFrame(RecordingGl& gl, ViewState& view)
 {
     gl.ForgetCalls();
-    DrawScene(gl, view, FakeDeviceContext());
+    DrawFrame(gl, view);
     return gl.Calls();
 }
 
@@ -97,6 +85,7 @@ private slots:
     void ringTakesNormalLeftByPreviousFrame_data();
     void ringTakesNormalLeftByPreviousFrame();
     void satelliteColourCycle();
+    void satelliteColourValues();
     void satelliteColourHoldsWhileHidden();
 };
 
@@ -116,7 +105,7 @@ void TestScene::frameFramedByClearAndSwap()
     RecordingGl gl;
     ViewState view = DefaultView();
     view.FShowSatellite = satellite;
-    const std::vector<GlCall> calls = DrawFrame(gl, view);
+    const std::vector<GlCall> calls = RecordFrame(gl, view);
 
     QCOMPARE(static_cast<int>(gl.Primitives().size()), primitives);
     QCOMPARE(gl.Misuse(), 0);
@@ -125,7 +114,6 @@ void TestScene::frameFramedByClearAndSwap()
     QCOMPARE(static_cast<int>(calls.front().op), static_cast<int>(GlOp::Clear));
     QCOMPARE(calls.front().enums[0], GLenum{GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT});
     QCOMPARE(static_cast<int>(calls.back().op), static_cast<int>(GlOp::SwapBuffers));
-    QCOMPARE(calls.back().pointer, static_cast<const void*>(FakeDeviceContext()));
     for (std::size_t i = 1; i + 1 < calls.size(); ++i)
         QVERIFY(calls[i].op != GlOp::Clear && calls[i].op != GlOp::SwapBuffers);
 }
@@ -146,7 +134,7 @@ void TestScene::groupsDrawnInTheirMaterials()
     RecordingGl gl;
     ViewState view = DefaultView();
     view.FShowSatellite = satellite;
-    const std::vector<GlCall> calls = DrawFrame(gl, view);
+    const std::vector<GlCall> calls = RecordFrame(gl, view);
 
     for (const GlCall& m : MaterialCalls(calls)) {
         QCOMPARE(m.enums[0], GLenum{GL_FRONT});
@@ -214,7 +202,7 @@ void TestScene::groupPlacement()
     view.FScale = scale;
     view.FDepth = depth;
     RecordingGl gl;
-    const std::vector<GlCall> calls = DrawFrame(gl, view);
+    const std::vector<GlCall> calls = RecordFrame(gl, view);
     const auto& primitives = gl.Primitives();
     QCOMPARE(primitives.size(), std::size_t{57});
 
@@ -281,7 +269,7 @@ void TestScene::satelliteOrbit()
     view.FAngle = angle;
     view.FScale = scale;
     RecordingGl gl;
-    DrawFrame(gl, view);
+    RecordFrame(gl, view);
 
     const Vec3 cubeCentre = gl.Primitives().at(FirstSatellite).modelView.Apply({});
     QVERIFY2(Near(cubeCentre, centre), ToString(cubeCentre).c_str());
@@ -310,7 +298,7 @@ void TestScene::ringTakesNormalLeftByPreviousFrame()
     ViewState view = DefaultView();
     for (bool shown : satelliteShown) {
         view.FShowSatellite = shown;
-        DrawFrame(gl, view);
+        RecordFrame(gl, view);
     }
     const auto& outerWall = gl.Primitives().at(0).vertices;
     for (std::size_t i = 0; i < 2; ++i)
@@ -327,7 +315,7 @@ void TestScene::satelliteColourCycle()
     ViewState view = DefaultView();
     std::vector<std::array<double, 4>> colours;
     for (int frame = 1; frame <= Frames; ++frame) {
-        const auto materials = MaterialCalls(DrawFrame(gl, view));
+        const auto materials = MaterialCalls(RecordFrame(gl, view));
         QCOMPARE(materials.size(), std::size_t{4});
         QCOMPARE(materials[2].pointer, static_cast<const void*>(SatelliteMaterial));
         colours.push_back(materials[2].values);
@@ -365,28 +353,66 @@ void TestScene::satelliteColourCycle()
         QCOMPARE(colour[3], 1.0);
 }
 
+// Every frame's satellite colour to the bit, against the colour worked out
+// here: a component that has reached 1 restarts from its reset value, any
+// other climbs by its step, the sum made in double and rounded to a float.
+void TestScene::satelliteColourValues()
+{
+    struct Component {
+        const char* name;
+        float reset;
+        double step;
+    };
+    const Component components[3] = {{"red", 0.1f, 0.03}, {"green", 0.2f, 0.02}, {"blue", 0.3f, 0.01}};
+    std::array<float, 3> expected{}; // black, as a new form has it
+    std::array<int, 3> resets{};
+
+    RecordingGl gl;
+    ViewState view = DefaultView();
+    for (int frame = 1; frame <= 300; ++frame) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (expected[c] >= 1.0f) {
+                expected[c] = components[c].reset;
+                ++resets[c];
+            } else {
+                expected[c] = static_cast<float>(static_cast<double>(expected[c]) + components[c].step);
+            }
+        }
+        const std::array<double, 4> drawn = MaterialCalls(RecordFrame(gl, view)).at(2).values;
+        for (std::size_t c = 0; c < 3; ++c)
+            QVERIFY2(drawn[c] == double(expected[c]),
+                     qPrintable(QString("frame %1: %2 is %3, expected %4")
+                                    .arg(frame)
+                                    .arg(components[c].name)
+                                    .arg(drawn[c], 0, 'g', 9)
+                                    .arg(double(expected[c]), 0, 'g', 9)));
+    }
+    // Long enough to take green and blue, the slow ones, through resets.
+    QVERIFY(resets[1] >= 2 && resets[2] >= 2);
+}
+
 void TestScene::satelliteColourHoldsWhileHidden()
 {
     RecordingGl reference;
     ViewState steady = DefaultView();
     std::vector<std::array<double, 4>> expected;
     for (int frame = 0; frame < 12; ++frame)
-        expected.push_back(MaterialCalls(DrawFrame(reference, steady)).at(2).values);
+        expected.push_back(MaterialCalls(RecordFrame(reference, steady)).at(2).values);
 
     RecordingGl gl;
     ViewState view = DefaultView();
     for (int frame = 0; frame < 10; ++frame)
-        DrawFrame(gl, view);
+        RecordFrame(gl, view);
     const ViewState before = view;
     view.FShowSatellite = false;
     for (int frame = 0; frame < 5; ++frame)
-        QCOMPARE(MaterialCalls(DrawFrame(gl, view)).size(), std::size_t{2});
+        QCOMPARE(MaterialCalls(RecordFrame(gl, view)).size(), std::size_t{2});
     for (std::size_t i = 0; i < 3; ++i)
         QCOMPARE(view.FSatColor[i], before.FSatColor[i]);
 
     view.FShowSatellite = true;
-    QVERIFY(MaterialCalls(DrawFrame(gl, view)).at(2).values == expected[10]);
-    QVERIFY(MaterialCalls(DrawFrame(gl, view)).at(2).values == expected[11]);
+    QVERIFY(MaterialCalls(RecordFrame(gl, view)).at(2).values == expected[10]);
+    QVERIFY(MaterialCalls(RecordFrame(gl, view)).at(2).values == expected[11]);
 }
 
 QTEST_GUILESS_MAIN(TestScene)

@@ -1,8 +1,13 @@
 #pragma once
 
 // Builders for animated-cursor bytes (.ani) and the icon and cursor files
-// (.ico, .cur) inside them. Used by the tests and the fuzz corpus generator;
-// header-only so each test executable and tool just includes it.
+// (.ico, .cur) inside them. Used by the unit and GUI tests and the fuzz
+// corpus generator; header-only so each test executable and tool just
+// includes it. Layouts read best with designated initialisers, naming only
+// what differs from the defaults:
+//
+//   AniFile({.frames = {one, two}, .rates = {6, 12}, .displayRate = 3})
+//   Anih({.frames = 0})
 
 #include <QBuffer>
 #include <QByteArray>
@@ -58,6 +63,9 @@ inline QByteArray Riff(QByteArrayView form, QByteArrayView chunks) {
     return QByteArray("RIFF") + U32(static_cast<quint32>(4 + chunks.size())) + form.toByteArray() + chunks.toByteArray();
 }
 
+// Every member of the layouts below has an initialiser, so a designated
+// initialiser can leave out any of them without a missing-initialiser warning.
+
 struct AniHeader {
     quint32 frames = 1;
     quint32 steps = 1;
@@ -73,11 +81,11 @@ inline QByteArray Anih(const AniHeader& h) {
 
 // One image of an icon directory: its encoded bytes and what the entry says.
 struct IconImage {
-    QByteArray data;
+    QByteArray data{};
     int width = 0;
     int height = 0;
     int bitCount = 0;  // icons only; cursors store the hotspot there
-    QPoint hotspot;    // cursors only
+    QPoint hotspot{};  // cursors only
 };
 
 // A DIB as icons store it. Pixels with alpha below 128 get the AND bit and
@@ -158,11 +166,13 @@ inline QByteArray Png(const QImage& image) {
 }
 
 inline IconImage DibImage(const QImage& image, int bitCount, QPoint hotspot = {}) {
-    return {Dib(image, bitCount), image.width(), image.height(), bitCount, hotspot};
+    return {.data = Dib(image, bitCount), .width = image.width(), .height = image.height(),
+            .bitCount = bitCount, .hotspot = hotspot};
 }
 
 inline IconImage PngImage(const QImage& image, QPoint hotspot = {}) {
-    return {Png(image), image.width(), image.height(), 32, hotspot};
+    return {.data = Png(image), .width = image.width(), .height = image.height(),
+            .bitCount = 32, .hotspot = hotspot};
 }
 
 // ICONDIR, its 16-byte entries, then the images in order.
@@ -186,22 +196,23 @@ inline QByteArray IconFile(quint16 type, const std::vector<IconImage>& images) {
 inline QByteArray CursorFile(const IconImage& image) { return IconFile(kTypeCursor, {image}); }
 
 struct AniLayout {
-    std::vector<QByteArray> frames;  // whole .ico/.cur files
-    std::vector<quint32> sequence;   // empty: no "seq " chunk and no sequence flag
-    std::vector<quint32> rates;      // empty: no "rate" chunk
+    std::vector<QByteArray> frames{};  // whole .ico/.cur files
+    std::vector<quint32> sequence{};   // empty: no "seq " chunk and no sequence flag
+    std::vector<quint32> rates{};      // empty: no "rate" chunk
     quint32 displayRate = 10;
-    QByteArray extraChunks;          // put before the frames, e.g. an INFO list
+    QByteArray extraChunks{};          // put before the frames, e.g. an INFO list
 };
 
 inline QByteArray AniFile(const AniLayout& layout) {
-    AniHeader header;
-    header.frames = static_cast<quint32>(layout.frames.size());
-    header.steps = static_cast<quint32>(layout.sequence.empty() ? layout.frames.size() : layout.sequence.size());
-    header.displayRate = layout.displayRate;
-    header.flags = kAfIcon | (layout.sequence.empty() ? 0 : kAfSequence);
-    QByteArray chunks = Anih(header);
+    const bool sequenced = !layout.sequence.empty();
+    QByteArray chunks = Anih({
+        .frames = static_cast<quint32>(layout.frames.size()),
+        .steps = static_cast<quint32>(sequenced ? layout.sequence.size() : layout.frames.size()),
+        .displayRate = layout.displayRate,
+        .flags = kAfIcon | (sequenced ? kAfSequence : 0),
+    });
     if (!layout.rates.empty()) chunks += Chunk("rate", Dwords(layout.rates));
-    if (!layout.sequence.empty()) chunks += Chunk("seq ", Dwords(layout.sequence));
+    if (sequenced) chunks += Chunk("seq ", Dwords(layout.sequence));
     chunks += layout.extraChunks;
     QByteArray icons;
     for (const QByteArray& frame : layout.frames) icons += Chunk("icon", frame);

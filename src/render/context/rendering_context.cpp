@@ -1,8 +1,23 @@
-#include "render/rendering_context.h"
+#include "render/context/rendering_context.h"
+
+#include <vector>
 
 #include "platform/form.h"
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
+
+namespace {
+
+std::vector<platform::PaletteEntry> ToPlatformEntries(const std::vector<PaletteColor>& colors)
+{
+    std::vector<platform::PaletteEntry> entries;
+    entries.reserve(colors.size());
+    for (const PaletteColor& c : colors)
+        entries.push_back({c.red, c.green, c.blue, c.flags});
+    return entries;
+}
+
+} // namespace
 
 void RenderingContext::CreateRenderingContext(platform::Form* window)
 {
@@ -10,13 +25,13 @@ void RenderingContext::CreateRenderingContext(platform::Form* window)
     dcWindow_ = window;
     SetupPixelFormat();
     FRC = platform::CreateContext(FDC);
-    gl_.SetActive(platform::MakeCurrent(FDC, FRC) && FRC != nullptr);
+    gl_.SetCurrent(FDC, platform::MakeCurrent(FDC, FRC) && FRC != nullptr);
     InitGLState(gl_);
 }
 
 void RenderingContext::EnsureCurrent()
 {
-    if (FRC && !platform::IsCurrent(FDC, FRC)) gl_.SetActive(platform::MakeCurrent(FDC, FRC));
+    if (FRC && !platform::IsCurrent(FDC, FRC)) gl_.SetCurrent(FDC, platform::MakeCurrent(FDC, FRC));
 }
 
 void RenderingContext::SetupPixelFormat()
@@ -45,7 +60,7 @@ void RenderingContext::SetupPixelFormat()
     paletteFormat.cGreenShift = pfd.cGreenShift;
     paletteFormat.cBlueBits = pfd.cBlueBits;
     paletteFormat.cBlueShift = pfd.cBlueShift;
-    const auto entries = ComputePaletteEntries(paletteFormat);
+    const auto entries = ToPlatformEntries(ComputePaletteEntries(paletteFormat));
     FPalette = platform::CreatePalette(entries.data(), static_cast<std::uint16_t>(entries.size()));
     if (FPalette) {
         platform::SelectPalette(FDC, FPalette, false);
@@ -56,7 +71,7 @@ void RenderingContext::SetupPixelFormat()
 void RenderingContext::DestroyRenderingContext()
 {
     platform::MakeCurrent(nullptr, nullptr);
-    gl_.SetActive(false);
+    gl_.SetCurrent(nullptr, false);
     platform::DeleteContext(FRC);
     FRC = nullptr;
     // Back to the window it came from, whatever mode the form is in now.

@@ -2,7 +2,7 @@
 
 #include "platform/gl_context.h"
 #include "platform/palette.h"
-#include "render/real_gl.h"
+#include "render/context/real_gl.h"
 
 namespace platform { class Form; }
 

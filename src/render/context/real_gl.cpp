@@ -1,4 +1,4 @@
-#include "render/real_gl.h"
+#include "render/context/real_gl.h"
 
 #include <GL/glu.h>
 
@@ -23,7 +23,7 @@ void RealGl::Begin(GLenum mode) { if (active_) glBegin(mode); }
 void RealGl::End() { if (active_) glEnd(); }
 void RealGl::Normal3f(GLfloat x, GLfloat y, GLfloat z) { if (active_) glNormal3f(x, y, z); }
 void RealGl::Vertex3f(GLfloat x, GLfloat y, GLfloat z) { if (active_) glVertex3f(x, y, z); }
-void RealGl::SwapBuffers(platform::DeviceContext* dc)
+void RealGl::SwapBuffers()
 {
-    if (active_) platform::SwapBuffers(dc);
+    if (active_) platform::SwapBuffers(dc_);
 }

@@ -3,115 +3,16 @@
 // A GlApi for tests: records every call with its arguments and keeps the
 // little GL state the scene depends on (current normal, model-view and
 // projection matrices), so tests can ask where each vertex ended up and which
-// normal it took. Also the small vector maths the tests need for that.
+// normal it took.
 
 #include <array>
-#include <cmath>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "render/gl_api.h"
+#include "support/gl_math.h"
 
 namespace testgl {
-
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-
-    friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-    friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-    friend Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
-    friend bool operator==(Vec3, Vec3) = default;
-};
-
-inline double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
-inline double Distance(Vec3 a, Vec3 b) { return Length(a - b); }
-inline std::string ToString(Vec3 a)
-{
-    return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.z) + ")";
-}
-
-// 4x4 matrix acting on column vectors, composed the way GL composes:
-// A * B applies B first.
-struct Mat4 {
-    double a[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-
-    static Mat4 Translation(double x, double y, double z)
-    {
-        Mat4 t;
-        t.a[0][3] = x;
-        t.a[1][3] = y;
-        t.a[2][3] = z;
-        return t;
-    }
-
-    static Mat4 Scaling(double x, double y, double z)
-    {
-        Mat4 s;
-        s.a[0][0] = x;
-        s.a[1][1] = y;
-        s.a[2][2] = z;
-        return s;
-    }
-
-    // glRotate's matrix. A zero axis leaves the matrix alone, as Mesa does.
-    static Mat4 Rotation(double degrees, double x, double y, double z)
-    {
-        Mat4 r;
-        const double length = std::sqrt(x * x + y * y + z * z);
-        if (length == 0.0)
-            return r;
-        x /= length;
-        y /= length;
-        z /= length;
-        const double rad = degrees * 3.14159265358979323846 / 180.0;
-        const double c = std::cos(rad), s = std::sin(rad), t = 1.0 - c;
-        const double m[3][3] = {
-            {x * x * t + c, x * y * t - z * s, x * z * t + y * s},
-            {y * x * t + z * s, y * y * t + c, y * z * t - x * s},
-            {x * z * t - y * s, y * z * t + x * s, z * z * t + c},
-        };
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                r.a[i][j] = m[i][j];
-        return r;
-    }
-
-    friend Mat4 operator*(const Mat4& l, const Mat4& r)
-    {
-        Mat4 p;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) {
-                double sum = 0;
-                for (int k = 0; k < 4; ++k)
-                    sum += l.a[i][k] * r.a[k][j];
-                p.a[i][j] = sum;
-            }
-        return p;
-    }
-
-    Vec3 Apply(Vec3 v) const
-    {
-        return {a[0][0] * v.x + a[0][1] * v.y + a[0][2] * v.z + a[0][3],
-                a[1][0] * v.x + a[1][1] * v.y + a[1][2] * v.z + a[1][3],
-                a[2][0] * v.x + a[2][1] * v.y + a[2][2] * v.z + a[2][3]};
-    }
-
-    // GL's layout, e.g. for gluProject.
-    std::array<double, 16> ColumnMajor() const
-    {
-        std::array<double, 16> out{};
-        for (int col = 0; col < 4; ++col)
-            for (int row = 0; row < 4; ++row)
-                out[static_cast<std::size_t>(col * 4 + row)] = a[row][col];
-        return out;
-    }
-};
 
 enum class GlOp {
     Clear, Enable, BlendFunc, Lightfv, Materialfv, MatrixMode, LoadIdentity, Translatef,
@@ -124,7 +25,7 @@ struct GlCall {
     GlOp op;
     std::array<GLenum, 2> enums{};
     std::array<double, 4> values{};
-    const void* pointer = nullptr; // the fv array or the device context
+    const void* pointer = nullptr; // the fv array
 };
 
 struct RecordedVertex {
@@ -232,21 +133,15 @@ public:
     }
     void Translatef(GLfloat x, GLfloat y, GLfloat z) override
     {
-        OutsidePrimitive();
-        Current() = Current() * Mat4::Translation(x, y, z);
-        Add({GlOp::Translatef, {}, {x, y, z, 0}});
+        Multiply({GlOp::Translatef, {}, {x, y, z, 0}}, Mat4::Translation(x, y, z));
     }
     void Rotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) override
     {
-        OutsidePrimitive();
-        Current() = Current() * Mat4::Rotation(angle, x, y, z);
-        Add({GlOp::Rotatef, {}, {angle, x, y, z}});
+        Multiply({GlOp::Rotatef, {}, {angle, x, y, z}}, Mat4::Rotation(angle, x, y, z));
     }
     void Scalef(GLfloat x, GLfloat y, GLfloat z) override
     {
-        OutsidePrimitive();
-        Current() = Current() * Mat4::Scaling(x, y, z);
-        Add({GlOp::Scalef, {}, {x, y, z, 0}});
+        Multiply({GlOp::Scalef, {}, {x, y, z, 0}}, Mat4::Scaling(x, y, z));
     }
     void Viewport(GLint x, GLint y, GLsizei w, GLsizei h) override
     {
@@ -286,10 +181,10 @@ public:
             ++misuse_;
         Add({GlOp::Vertex3f, {}, {x, y, z, 0}});
     }
-    void SwapBuffers(platform::DeviceContext* dc) override
+    void SwapBuffers() override
     {
         OutsidePrimitive();
-        Add({GlOp::SwapBuffers, {}, {}, dc});
+        Add({GlOp::SwapBuffers});
     }
 
     const std::vector<GlCall>& Calls() const { return calls_; }
@@ -320,6 +215,13 @@ private:
             ++misuse_;
     }
     Mat4& Current() { return mode_ == GL_PROJECTION ? projection_ : modelView_; }
+    // A matrix call: multiplies the selected matrix by `by` on the right.
+    void Multiply(GlCall call, const Mat4& by)
+    {
+        OutsidePrimitive();
+        Current() = Current() * by;
+        Add(call);
+    }
 
     std::vector<GlCall> calls_;
     std::vector<RecordedPrimitive> primitives_;

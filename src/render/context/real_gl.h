@@ -2,6 +2,8 @@
 
 #include "render/gl_api.h"
 
+namespace platform { class DeviceContext; }
+
 // The seam's real side: straight calls into Mesa's GL and GLU. Calls are
 // dropped while no context is current, so a display without GL draws nothing.
 class RealGl final : public GlApi {
@@ -22,12 +24,23 @@ public:
     void End() override;
     void Normal3f(GLfloat x, GLfloat y, GLfloat z) override;
     void Vertex3f(GLfloat x, GLfloat y, GLfloat z) override;
-    void SwapBuffers(platform::DeviceContext* dc) override;
+    // Presents on the device context named by the last SetCurrent.
+    void SwapBuffers() override;
 
-    // Set by the rendering context when it makes itself current or goes away.
+    // Told by the rendering context each time it makes its GL context current
+    // on dc (active: whether that worked), and with (nullptr, false) when it
+    // lets the context go.
+    void SetCurrent(platform::DeviceContext* dc, bool active)
+    {
+        dc_ = dc;
+        active_ = active;
+    }
+    // For a context made current by other means (benchmarks, pixel tests);
+    // leaves the device context as it is.
     void SetActive(bool active) { active_ = active; }
     bool Active() const { return active_; }
 
 private:
+    platform::DeviceContext* dc_ = nullptr;
     bool active_ = false;
 };
