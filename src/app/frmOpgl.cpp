@@ -17,6 +17,7 @@ TfrmOPGLRC::TfrmOPGLRC() : RenderingContext(this)
     SetBlackBackground();
     SetFont("MS Sans Serif", 11);
     SetHint(std::string(kHint));
+    SetClientDescription(std::string(kSceneName), std::string(kSceneDescription));
 
     OnActivate = [this] { FormActivate(); };
     OnResize = [this] { FormResize(); };

@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/frmOpgl.h"
 #include "platform/platform.h"
 #include "platform/x11.h"
@@ -11,14 +14,22 @@ int main(int argc, char** argv)
     // whole run.
     platform::SetFpuControlWord(platform::kStartupControlWord);
 
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    switch (ParseCommandLine(arguments)) {
+    case CommandLineRequest::Help: std::fputs(UsageText().c_str(), stdout); return 0;
+    case CommandLineRequest::Version: std::fputs(VersionText().c_str(), stdout); return 0;
+    case CommandLineRequest::Run: break;
+    }
+
     if (const auto problem = platform::x11::DisplayProblem()) {
         std::fprintf(stderr, "cubedemo4: %s\n", problem->c_str());
         return 1;
     }
 
-    // The program takes no command line: Qt is not shown the arguments.
+    // Every other argument is ignored: Qt is not shown them.
     int qtArgc = argc > 0 ? 1 : 0;
     platform::Application application(qtArgc, argv);
+    application.SetIcon(":/icons");
     auto frmOPGLRC = std::make_unique<TfrmOPGLRC>();
     frmOPGLRC->Show();
     const int result = application.Run(*frmOPGLRC);

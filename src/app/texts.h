@@ -39,6 +39,12 @@ inline constexpr char kHelpTextBig5Bytes[] =
 inline constexpr std::string_view kHelpTextBig5(kHelpTextBig5Bytes,
                                                 sizeof kHelpTextBig5Bytes - 1);
 
+// What screen readers say of the scene.
+inline constexpr std::string_view kSceneName = "OpenGL scene";
+inline constexpr std::string_view kSceneDescription =
+    "A blue diamond ring and a cluster of red hexagonal prisms turning against each other, "
+    "with a colour-cycling satellite circling them";
+
 inline constexpr std::string_view kExitQuestion = "Are you sure to exit?";
 inline constexpr std::string_view kCursorNotLoaded = "Cursor not loaded";
 

@@ -16,6 +16,9 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    // Every window's icon: the PNG files under folder (any size, any depth).
+    void SetIcon(const std::string& folder);
+
     // Runs the loop until a quit request. Log-out and shut-down ask
     // mainForm's close query; No cancels them.
     int Run(Form& mainForm);

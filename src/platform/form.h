@@ -37,6 +37,8 @@ public:
     void SetFont(const std::string& family, int pixelHeight);
     // Shown as a tooltip over the client area.
     void SetHint(const std::string& hint);
+    // What screen readers say of the client area.
+    void SetClientDescription(const std::string& name, const std::string& description);
     StatusBar& CreateStatusBar();
     MainMenu& CreateMainMenu();
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 
 namespace platform::x11 {
 namespace {
@@ -146,6 +147,34 @@ bool WatchFrameExtents(WindowId window, std::function<void()> changed)
 void StopWatchingFrameExtents(WindowId window)
 {
     if (xcb_connection_t* connection = Connection()) Watch(connection)->Stop(window);
+}
+
+std::optional<std::string> Resource(const std::string& name)
+{
+    xcb_connection_t* connection = Connection();
+    if (!connection) return std::nullopt;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, Root(connection), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 16),
+        nullptr);
+    if (!reply) return std::nullopt;
+    const std::string database(static_cast<const char*>(xcb_get_property_value(reply)),
+                               static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    // One "name:\tvalue" a line.
+    std::size_t start = 0;
+    while (start < database.size()) {
+        std::size_t end = database.find('\n', start);
+        if (end == std::string::npos) end = database.size();
+        const std::string_view line(database.data() + start, end - start);
+        if (line.size() > name.size() && line.substr(0, name.size()) == name && line[name.size()] == ':') {
+            std::string_view value = line.substr(name.size() + 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            return std::string(value);
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
 }
 
 void StackBelowFrameOf(WindowId window, const std::vector<WindowId>& unmanaged)

@@ -30,6 +30,9 @@ std::optional<FrameExtents> FrameExtentsOf(WindowId window);
 bool WatchFrameExtents(WindowId window, std::function<void()> changed);
 void StopWatchingFrameExtents(WindowId window);
 
+// The value of a desktop resource (xrdb, e.g. "Xcursor.size"), or nothing.
+std::optional<std::string> Resource(const std::string& name);
+
 // Puts the unmanaged windows just below window's frame (its ancestor under
 // the root), so window is seen above them.
 void StackBelowFrameOf(WindowId window, const std::vector<WindowId>& unmanaged);

@@ -256,6 +256,14 @@ private slots:
         QCOMPARE(viewport[2], 546);
         QCOMPARE(viewport[3], 427);
         QVERIFY(qAbs(AspectRatio - 546.0 / 427.0) < 1e-12);
+        // Narrow, the panels keep their places and the bar cuts them off.
+        W(*form)->resize(200, 300);
+        QVERIFY(QTest::qWaitFor([&] { return W(*form)->width() == 200; }, kSettleMs));
+        const auto panels = WidgetOf(*form->StatusBar1)->findChildren<QLabel*>();
+        for (int i = 1; i < panels.size(); ++i) {
+            QCOMPARE(panels[i]->x(), panels[i - 1]->geometry().right() + 3);
+            QCOMPARE(panels[i - 1]->width(), 70);
+        }
         W(*form)->resize(700, 500);
         QVERIFY(QTest::qWaitFor([&] { return ViewWidth == W(*form)->frameGeometry().width() &&
                                              W(*form)->width() == 700; }, kSettleMs));
@@ -549,14 +557,17 @@ private slots:
         QCOMPARE(PanelText(*form, 2), QStringLiteral("Rz=1"));
         QCOMPARE(PanelText(*form, 3).left(6), QStringLiteral("Angle="));
 
-        // Space pauses the clock; a second space resumes it.
-        gui_support::RunTool("xdotool", {"key", "space"});
-        QVERIFY(QTest::qWaitFor([&] { return !form->Timer->Enabled(); }, kSettleMs));
-        const float paused = form->FAngle;
-        QTest::qWait(200);
-        QCOMPARE(form->FAngle, paused);
-        gui_support::RunTool("xdotool", {"key", "space"});
-        QVERIFY(QTest::qWaitFor([&] { return form->FAngle != paused; }, kSettleMs));
+        // Space pauses the clock; a second space resumes it. Ctrl+Space
+        // types a space too.
+        for (const QString space : {"space", "ctrl+space"}) {
+            gui_support::RunTool("xdotool", {"key", space});
+            QVERIFY2(QTest::qWaitFor([&] { return !form->Timer->Enabled(); }, kSettleMs), qPrintable(space));
+            const float paused = form->FAngle;
+            QTest::qWait(200);
+            QCOMPARE(form->FAngle, paused);
+            gui_support::RunTool("xdotool", {"key", space});
+            QVERIFY(QTest::qWaitFor([&] { return form->FAngle != paused; }, kSettleMs));
+        }
 
         // Keys that type nothing do not reach the form; Alt+H opens the menu.
         form->StatusBar1->SetPanelText(0, "marker");
@@ -564,11 +575,23 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(PanelText(*form, 0), QStringLiteral("marker"));
 
-        // The panels are what a screen reader reads.
-        auto* panel = WidgetOf(*form->StatusBar1)->findChildren<QLabel*>().at(6);
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
-        QVERIFY(accessible);
-        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Scale=120%"));
+        // The panels are what a screen reader reads, under the status bar.
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(WidgetOf(*form->StatusBar1));
+        QVERIFY(bar);
+        QCOMPARE(bar->role(), QAccessible::StatusBar);
+        QCOMPARE(bar->childCount(), 7);
+        QCOMPARE(bar->child(6)->text(QAccessible::Name), QStringLiteral("Scale=120%"));
+        QCOMPARE(bar->child(2)->text(QAccessible::Name), QStringLiteral("Rz=1"));
+        // The scene has a name and a description.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(W(*form));
+        bool sceneFound = false;
+        for (int i = 0; i < window->childCount(); ++i) {
+            QAccessibleInterface* client = window->child(i);
+            if (client->text(QAccessible::Name) != QStringLiteral("OpenGL scene")) continue;
+            sceneFound = true;
+            QVERIFY(client->text(QAccessible::Description).contains("diamond ring"));
+        }
+        QVERIFY(sceneFound);
     }
 
     void escLeavesFullScreenThenAsks()

@@ -66,7 +66,7 @@ struct RunningProgram {
         env.insert("DISPLAY", display);
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(CUBEDEMO_EXE, {});
         if (!process.waitForStarted()) return false;
         // "Cursor not loaded" comes first unless a cursor file is installed.
@@ -84,6 +84,15 @@ struct RunningProgram {
         }
         return WaitForWindow(display, "OpenGL Cube Demo 4", &window);
     }
+
+    // Every line the program wrote to standard error so far.
+    QStringList ErrorLines()
+    {
+        errors += QString::fromLocal8Bit(process.readAllStandardError());
+        return errors.split('\n', Qt::SkipEmptyParts);
+    }
+
+    QString errors;
 
     ~RunningProgram()
     {
@@ -179,6 +188,31 @@ private slots:
         QVERIFY(!err.contains('\n'));
     }
 
+    void helpAndVersionOpenNoWindow_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("--help") << "--help" << "Usage: cubedemo4";
+        QTest::newRow("--version") << "--version" << "cubedemo4 4.0";
+    }
+
+    // Printed and done: the display is never asked for (there is none).
+    void helpAndVersionOpenNoWindow()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, output);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        p.setProcessEnvironment(env);
+        p.start(CUBEDEMO_EXE, {"--ignored", option});
+        QVERIFY(p.waitForFinished(kWaitMs));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QString::fromLocal8Bit(p.readAllStandardOutput()).startsWith(output));
+        QVERIFY(p.readAllStandardError().isEmpty());
+    }
+
     void closeBoxAndWindowManagerAsk()
     {
         RunningProgram program;
@@ -245,6 +279,9 @@ private slots:
             QCOMPARE(anyLit, drawn);
             const QColor statusBar = shot.pixelColor(shot.width() - 20, shot.height() - 10);
             QVERIFY(statusBar.lightness() > 150);
+            // Without GL, one line says so; nothing is said otherwise.
+            const QStringList noGl = program.ErrorLines().filter("no OpenGL context");
+            QCOMPARE(noGl.size(), drawn ? 0 : 1);
             Tool(display, "wmctrl", {"-i", "-c", program.window});
             QString confirm;
             QVERIFY(WaitForWindow(display, "Confirm", &confirm));

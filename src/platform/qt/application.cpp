@@ -1,6 +1,8 @@
 #include "platform/application.h"
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QIcon>
 #include <QSessionManager>
 #include <QWidget>
 
@@ -25,6 +27,15 @@ Application::Application(int& argc, char** argv)
 }
 
 Application::~Application() = default;
+
+void Application::SetIcon(const std::string& folder)
+{
+    QIcon icon;
+    QDirIterator files(QString::fromStdString(folder), {QStringLiteral("*.png")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) icon.addFile(files.next());
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
 
 int Application::Run(Form& mainForm)
 {

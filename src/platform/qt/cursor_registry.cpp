@@ -4,12 +4,21 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "platform/qt/cursor_file.h"
 #include "platform/qt/cursor_player.h"
 #include "platform/qt/testing.h"
+#include "platform/x11.h"
 
 namespace platform {
 namespace {
@@ -18,6 +27,29 @@ std::map<int, CursorHandle>& Registry()
 {
     static std::map<int, CursorHandle> cursors;
     return cursors;
+}
+
+// A cursor size as the desktop states it: a whole number of pixels, 8 to 256.
+std::optional<int> CursorSizeFrom(std::string_view text)
+{
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || size < 8 || size > kMaxCursorImageSize)
+        return std::nullopt;
+    return size;
+}
+
+// The desktop's cursor size (XCURSOR_SIZE, else the Xcursor.size resource,
+// else 32) in device pixels.
+int DesktopCursorSize()
+{
+    std::optional<int> size;
+    if (const char* env = std::getenv("XCURSOR_SIZE")) size = CursorSizeFrom(env);
+    if (!size)
+        if (const auto resource = x11::Resource("Xcursor.size")) size = CursorSizeFrom(*resource);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    return std::clamp(static_cast<int>(std::lround(size.value_or(32) * ratio)), 1, kMaxCursorImageSize);
 }
 
 } // namespace
@@ -37,7 +69,7 @@ std::string ResolveDrivePath(const std::string& path)
 
 CursorHandle LoadCursorFromFile(const std::string& path)
 {
-    AniLoadResult result = ReadAnimatedCursor(QString::fromStdString(ResolveDrivePath(path)), DefaultCursorSize());
+    AniLoadResult result = ReadAnimatedCursor(QString::fromStdString(ResolveDrivePath(path)), DesktopCursorSize());
     if (!result) return nullptr;
     return CursorHandle(new qt::AnimatedCursor(*result.cursor));
 }

@@ -40,6 +40,11 @@ void Form::SetFont(const std::string& family, int pixelHeight)
 
 void Form::SetHint(const std::string& hint) { window_->SetHint(QString::fromStdString(hint)); }
 
+void Form::SetClientDescription(const std::string& name, const std::string& description)
+{
+    window_->SetClientDescription(QString::fromStdString(name), QString::fromStdString(description));
+}
+
 StatusBar& Form::CreateStatusBar() { return window_->CreateStatusBar(); }
 
 MainMenu& Form::CreateMainMenu() { return window_->CreateMainMenu(); }

@@ -147,6 +147,14 @@ void FormWindow::SetOuterBounds(const QRect& outer)
     resize(outer.size());
 }
 
+void FormWindow::SetClientDescription(const QString& name, const QString& description)
+{
+    for (QWidget* widget : {client_, container_}) {
+        widget->setAccessibleName(name);
+        widget->setAccessibleDescription(description);
+    }
+}
+
 void FormWindow::SetBlackBackground()
 {
     // The client area under the GL surface; the status bar keeps the
@@ -284,7 +292,10 @@ void FormWindow::HandleKey(QKeyEvent* event)
         return;
     }
     event->accept();
-    for (const QChar c : event->text())
+    QString text = event->text();
+    // Ctrl+Space types a space, as it does elsewhere; X gives it as NUL.
+    if (event->key() == Qt::Key_Space && (text.isEmpty() || text == QChar(0))) text = QStringLiteral(" ");
+    for (const QChar c : text)
         if (c.unicode() <= 0xFF && form_.OnKeyPress) form_.OnKeyPress(static_cast<char>(c.unicode()));
 }
 

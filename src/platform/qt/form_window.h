@@ -29,6 +29,7 @@ public:
 
     void SetOuterBounds(const QRect& outer);
     void SetHint(const QString& hint) { hint_ = hint; }
+    void SetClientDescription(const QString& name, const QString& description);
     void SetBlackBackground();
     void SetClientFont(const QFont& font);
     StatusBar& CreateStatusBar();

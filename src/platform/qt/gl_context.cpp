@@ -6,6 +6,7 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -105,7 +106,10 @@ bool OpenGLAvailable()
 {
     static const bool available = [] {
         QOpenGLContext probe;
-        return probe.create();
+        const bool created = probe.create();
+        // Said once; the program carries on with a black scene.
+        if (!created) std::fputs("cubedemo4: no OpenGL context can be made on this display; the scene stays black\n", stderr);
+        return created;
     }();
     return available;
 }

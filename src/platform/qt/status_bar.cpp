@@ -1,26 +1,32 @@
 #include "platform/qt/status_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 
 namespace platform::qt {
 namespace {
 
-QLabel* PanelAt(const QWidget* bar, int index)
+constexpr int kTopMargin = 2;
+constexpr int kSpacing = 2;
+
+// Screen readers find the panels under a node with the status bar role.
+QAccessibleInterface* StatusBarAccessible(const QString&, QObject* object)
 {
-    auto* layout = bar->layout();
-    if (!layout || index < 0 || index >= layout->count()) return nullptr;
-    return qobject_cast<QLabel*>(layout->itemAt(index)->widget());
+    auto* bar = dynamic_cast<StatusBarWidget*>(object);
+    return bar ? new QAccessibleWidget(bar, QAccessible::StatusBar) : nullptr;
 }
 
 } // namespace
 
 StatusBarWidget::StatusBarWidget(QWidget* client) : QWidget(client)
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 2, 0, 0);
-    layout->setSpacing(2);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(StatusBarAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAutoFillBackground(true);
     QPalette palette = QApplication::palette(this);
     palette.setResolveMask(~QPalette::ResolveMask(0));
@@ -33,39 +39,49 @@ StatusBarWidget::StatusBarWidget(QWidget* client) : QWidget(client)
 
 void StatusBarWidget::AddPanel(const std::string& text, int width)
 {
-    auto* box = static_cast<QHBoxLayout*>(layout());
-    auto* panel = new QLabel(QString::fromStdString(text), this);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setContentsMargins(2, 0, 2, 0);
-    panel->setTextFormat(Qt::PlainText);
-    panel->setAccessibleName(panel->text());
-    // Earlier panels keep their width; the newest stretches to the right end.
-    for (int i = 0; i < box->count(); ++i) {
-        box->setStretch(i, 0);
-        if (auto* previous = PanelAt(this, i)) previous->setFixedWidth(previous->property("panelWidth").toInt());
+    auto* label = new QLabel(QString::fromStdString(text), this);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setContentsMargins(2, 0, 2, 0);
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(label->text());
+    panels_.push_back({label, width});
+    PlacePanels();
+}
+
+// Each panel keeps its width; the last one reaches the right end.
+void StatusBarWidget::PlacePanels()
+{
+    int x = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        const bool last = i + 1 == panels_.size();
+        const int width = last ? std::max(panels_[i].width, this->width() - x) : panels_[i].width;
+        panels_[i].label->setGeometry(x, kTopMargin, width, height() - kTopMargin);
+        x += width + kSpacing;
     }
-    panel->setProperty("panelWidth", width);
-    panel->setMinimumWidth(width);
-    panel->setMaximumWidth(QWIDGETSIZE_MAX);
-    box->addWidget(panel, 1);
+}
+
+void StatusBarWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlacePanels();
 }
 
 void StatusBarWidget::SetPanelText(int index, const std::string& text)
 {
-    if (auto* panel = PanelAt(this, index)) {
-        const QString s = QString::fromStdString(text);
-        panel->setText(s);
-        panel->setAccessibleName(s);
-    }
+    if (index < 0 || index >= PanelCount()) return;
+    QLabel* label = panels_[static_cast<std::size_t>(index)].label;
+    const QString s = QString::fromStdString(text);
+    label->setText(s);
+    label->setAccessibleName(s);
 }
 
 std::string StatusBarWidget::PanelText(int index) const
 {
-    auto* panel = PanelAt(this, index);
-    return panel ? panel->text().toStdString() : std::string();
+    if (index < 0 || index >= PanelCount()) return {};
+    return panels_[static_cast<std::size_t>(index)].label->text().toStdString();
 }
 
-int StatusBarWidget::PanelCount() const { return layout() ? layout()->count() : 0; }
+int StatusBarWidget::PanelCount() const { return static_cast<int>(panels_.size()); }
 
 void StatusBarWidget::SetHint(const std::string& hint) { setToolTip(QString::fromStdString(hint)); }
 
