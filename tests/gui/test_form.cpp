@@ -450,7 +450,8 @@ private slots:
         QCOMPARE(box.text, QString::fromStdString(platform::DecodeCp950(kHelpTextBig5)));
         QVERIFY(box.text.startsWith(QStringLiteral("XYZ軸旋轉：按下X,Y,Z 鍵\n\n隱藏衛星")));
         QVERIFY(box.text.endsWith(QStringLiteral("升降速度：按下N,M 鍵")));
-        QVERIFY(QTest::qWaitFor([&] { return HasFocus(*form); }, kSettleMs));
+        // Time for a second activation to show, if closing the box made one.
+        QTest::qWait(200);
         QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
     }
 

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs a GUI test on the display the fixture started, unless one is set.
+#
+#   on-display.sh FILE COMMAND [ARG...]
+set -euo pipefail
+file=$1
+shift
+if [[ -z "${DISPLAY:-}" && -s "$file" ]]; then
+  DISPLAY=$(sed -n 's/^DISPLAY=//p' "$file")
+  export DISPLAY LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
+fi
+exec "$@"
