@@ -13,7 +13,7 @@
 #include "platform/application.h"
 #include "platform/form.h"
 #include "platform/qt/form_window.h"
-#include "platform/qt/gl_context.h"
+#include "platform/qt/screen_surfaces.h"
 
 namespace platform {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/qt/cursor_registry.h"
-#include "platform/qt/gl_context.h"
+#include "platform/qt/screen_surfaces.h"
 #include "platform/qt/gl_surface_window.h"
 #include "platform/qt/menu.h"
 #include "platform/qt/status_bar.h"
@@ -218,7 +218,7 @@ void FormWindow::ShowFramed()
     if (statusBar_) statusBar_->raise();
     // Without GL nothing would ever paint the surface: show the black
     // client area, with the hint, instead.
-    if (!OpenGLAvailable()) {
+    if (!GlSurfaceWindow::OpenGLAvailable()) {
         container_->hide();
         client_->setToolTip(hint_);
     }

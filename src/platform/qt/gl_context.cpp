@@ -6,17 +6,15 @@
 #include <QSurfaceFormat>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/form.h"
 #include "platform/qt/form_window.h"
-#include "platform/qt/gl_context.h"
 #include "platform/qt/gl_surface_window.h"
+#include "platform/qt/screen_surfaces.h"
 #include "platform/qt/testing.h"
-#include "platform/x11.h"
 
 namespace platform {
 
@@ -79,12 +77,6 @@ std::optional<QSurfaceFormat> ActualFormat(const QSurfaceFormat& requested)
     return probe.format();
 }
 
-std::vector<QWindow*>& ScreenSurfaces()
-{
-    static std::vector<QWindow*> surfaces;
-    return surfaces;
-}
-
 void EnsureCreated(QWindow* surface)
 {
     if (surface && !surface->handle()) surface->create();
@@ -95,40 +87,9 @@ void EnsureCreated(QWindow* surface)
 SurfaceDeviceContext::~SurfaceDeviceContext()
 {
     if (!ownsSurface_) return;
-    auto& surfaces = ScreenSurfaces();
-    surfaces.erase(std::remove(surfaces.begin(), surfaces.end(), surface_), surfaces.end());
+    qt::ForgetScreenSurface(surface_);
     delete surface_;
 }
-
-namespace qt {
-
-bool OpenGLAvailable()
-{
-    static const bool available = [] {
-        QOpenGLContext probe;
-        const bool created = probe.create();
-        // Said once; the program carries on with a black scene.
-        if (!created) std::fputs("cubedemo4: no OpenGL context can be made on this display; the scene stays black\n", stderr);
-        return created;
-    }();
-    return available;
-}
-
-void ShowScreenSurfaces(bool visible)
-{
-    for (QWindow* surface : ScreenSurfaces()) surface->setVisible(visible);
-}
-
-void StackScreenSurfacesBelow(QWindow* window)
-{
-    if (!window) return;
-    std::vector<x11::WindowId> surfaces;
-    for (QWindow* surface : ScreenSurfaces())
-        if (surface->handle()) surfaces.push_back(static_cast<x11::WindowId>(surface->winId()));
-    x11::StackBelowFrameOf(static_cast<x11::WindowId>(window->winId()), surfaces);
-}
-
-} // namespace qt
 
 DeviceContext* GetDC(Form* window)
 {
@@ -151,7 +112,7 @@ DeviceContext* GetScreenDC(Form& form)
         surface->setGeometry(screen->geometry());
     }
     surface->onExposed = [&form] { form.Invalidate(); };
-    ScreenSurfaces().push_back(surface);
+    qt::KeepScreenSurface(surface);
     return new SurfaceDeviceContext(nullptr, surface, true);
 }
 
@@ -164,7 +125,7 @@ bool ReleaseDC(Form* window, DeviceContext* dc)
 
 int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor&)
 {
-    return dc && qt::OpenGLAvailable() ? 1 : 0;
+    return dc && qt::GlSurfaceWindow::OpenGLAvailable() ? 1 : 0;
 }
 
 bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& pfd)
@@ -208,7 +169,7 @@ int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelForma
 
 GlContext* CreateContext(DeviceContext* dc)
 {
-    if (!dc || !qt::OpenGLAvailable()) return nullptr;
+    if (!dc || !qt::GlSurfaceWindow::OpenGLAvailable()) return nullptr;
     auto* rc = new GlContext();
     rc->context.setFormat(SurfaceOf(dc)->requestedFormat());
     if (QScreen* screen = SurfaceOf(dc)->screen()) rc->context.setScreen(screen);

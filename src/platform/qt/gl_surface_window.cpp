@@ -3,12 +3,28 @@
 #include <QExposeEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+
+#include <cstdio>
 
 namespace platform::qt {
 
 GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent)
 {
     setSurfaceType(QSurface::OpenGLSurface);
+}
+
+bool GlSurfaceWindow::OpenGLAvailable()
+{
+    static const bool available = [] {
+        QOpenGLContext probe;
+        const bool created = probe.create();
+        // Said once; the program carries on with a black scene.
+        if (!created)
+            std::fputs("cubedemo4: no OpenGL context can be made on this display; the scene stays black\n", stderr);
+        return created;
+    }();
+    return available;
 }
 
 void GlSurfaceWindow::exposeEvent(QExposeEvent*)

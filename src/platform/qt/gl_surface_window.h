@@ -15,6 +15,9 @@ class GlSurfaceWindow final : public QWindow {
 public:
     explicit GlSurfaceWindow(QWindow* parent = nullptr);
 
+    // Whether this display can make a GL context at all (no GLX, no EGL: no).
+    static bool OpenGLAvailable();
+
     std::function<void()> onExposed;
     std::function<void(QKeyEvent*)> onKeyPress;
     std::function<void(const QPoint& globalPos)> onHover;

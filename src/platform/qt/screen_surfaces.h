@@ -2,12 +2,11 @@
 
 class QWindow;
 
-// The Qt side of the GL context: what the form's window needs of it.
+// The surfaces that cover a whole screen while the form is in full screen.
 namespace platform::qt {
 
-// Whether this display can make a GL context at all (no GLX, no EGL: no).
-bool OpenGLAvailable();
-
+void KeepScreenSurface(QWindow* surface);
+void ForgetScreenSurface(QWindow* surface);
 // Shows or hides every whole-screen surface (while the form is minimised).
 void ShowScreenSurfaces(bool visible);
 // Puts every whole-screen surface just below window's frame, so a dialog
