@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: a short
 # fuzzing run of the cursor reader, then ctest (GUI tests on a virtual
-# display of their own). Exits non-zero on any failure.
+# display of their own), then the same tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,3 +17,6 @@ start_virtual_display
 trap stop_virtual_display EXIT
 DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
   ctest --test-dir build --output-on-failure --timeout 300
+stop_virtual_display
+
+bash scripts/sanitize.sh

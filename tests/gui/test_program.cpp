@@ -3,8 +3,16 @@
 
 #include <QtTest>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "gui_support.h"
 
@@ -120,6 +128,39 @@ class TestProgram : public QObject {
     QProcess xvfb_;
     QProcess wm_;
     QString noGlxDisplay_;
+    qint64 xvfbPid_ = 0;
+
+    static bool StaleSocket(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (!QFileInfo::exists(path) || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return false;
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        return refused;
+    }
+
+    static void Stop(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (process.waitForFinished(kWaitMs)) return;
+        qWarning("%s did not end on SIGTERM", qPrintable(process.program()));
+        process.kill();
+        process.waitForFinished();
+    }
+
+public:
+    ~TestProgram() override
+    {
+        // Also when a test stopped early.
+        Stop(wm_);
+        Stop(xvfb_);
+    }
 
 private slots:
     void initTestCase()
@@ -131,6 +172,7 @@ private slots:
         xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                             "-extension", "GLX"});
         QVERIFY(xvfb_.waitForStarted());
+        xvfbPid_ = xvfb_.processId();
         QString display;
         QVERIFY(QTest::qWaitFor([&] {
             QFile f(fdFile.fileName());
@@ -155,10 +197,19 @@ private slots:
 
     void cleanupTestCase()
     {
-        wm_.kill();
-        wm_.waitForFinished();
-        xvfb_.kill();
-        xvfb_.waitForFinished();
+        // SIGTERM lets the server remove its socket and lock file; a killed
+        // one leaves them for the next server to trip over.
+        Stop(wm_);
+        Stop(xvfb_);
+        QCOMPARE(xvfb_.exitStatus(), QProcess::NormalExit);
+        const QString number = noGlxDisplay_.mid(1);
+        QVERIFY(!number.isEmpty());
+        // Another server may take the number at once; only a socket nobody
+        // listens on, or a lock file naming our server, is left over.
+        QVERIFY2(!StaleSocket("/tmp/.X11-unix/X" + number), qPrintable("stale socket of " + noGlxDisplay_));
+        QFile lock("/tmp/.X" + number + "-lock");
+        QVERIFY2(!lock.open(QIODevice::ReadOnly) || lock.readAll().trimmed().toLongLong() != xvfbPid_,
+                 qPrintable("stale lock file of " + noGlxDisplay_));
     }
 
     void withoutDisplayExitsWithMessage_data()
@@ -280,8 +331,15 @@ private slots:
             const QColor statusBar = shot.pixelColor(shot.width() - 20, shot.height() - 10);
             QVERIFY(statusBar.lightness() > 150);
             // Without GL, one line says so; nothing is said otherwise.
-            const QStringList noGl = program.ErrorLines().filter("no OpenGL context");
-            QCOMPARE(noGl.size(), drawn ? 0 : 1);
+            const QStringList errors = program.ErrorLines();
+            QCOMPARE(errors.filter("no OpenGL context").size(), drawn ? 0 : 1);
+            // Without the cursor file (its box was answered), one line said
+            // which file and why.
+            const QString cursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
+            const QStringList cursor = errors.filter("cubedemo4: cursor file ");
+            QCOMPARE(cursor.size(), QFile::exists(cursorFile) ? 0 : 1);
+            if (!cursor.isEmpty())
+                QCOMPARE(cursor[0], "cubedemo4: cursor file " + cursorFile + " not loaded: no such file");
             Tool(display, "wmctrl", {"-i", "-c", program.window});
             QString confirm;
             QVERIFY(WaitForWindow(display, "Confirm", &confirm));

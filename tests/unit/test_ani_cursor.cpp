@@ -1,11 +1,19 @@
 #include "support/ani_fixtures.h"
 #include "platform/qt/cursor_file.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <climits>
+#include <memory>
 
 using namespace ani_fixtures;
 using platform::AniError;
@@ -62,6 +70,8 @@ private slots:
     void readsSequenceAndTiming();
     void decodesPixels_data();
     void decodesPixels();
+    void scalesAsQtDoes_data();
+    void scalesAsQtDoes();
     void picksClosestImage_data();
     void picksClosestImage();
     void placesHotspot_data();
@@ -69,9 +79,13 @@ private slots:
     void rejects_data();
     void rejects();
     void rejectsEveryTruncation();
+    void limitsTotalPixels_data();
     void limitsTotalPixels();
     void readsFiles_data();
     void readsFiles();
+    void neverBlocksOnFifoSwappedIn();
+    void describesWhyNotLoaded_data();
+    void describesWhyNotLoaded();
     void defaultCursorSize_data();
     void defaultCursorSize();
     void cleanup();
@@ -170,6 +184,38 @@ void TestAniCursor::decodesPixels() {
                                      .arg(y)
                                      .arg(image.pixel(x, y), 8, 16, QLatin1Char('0'))
                                      .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
+}
+
+void TestAniCursor::scalesAsQtDoes_data() {
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("size");
+
+    // Qt filters differently when shrinking to less than half; both sides
+    // of that line, both ways, and frames that are not square.
+    QTest::newRow("16 up to 32") << QSize(16, 16) << 32;
+    QTest::newRow("21 down to 16") << QSize(21, 21) << 16;
+    QTest::newRow("64 down to 32, exactly half") << QSize(64, 64) << 32;
+    QTest::newRow("64 down to 31") << QSize(64, 64) << 31;
+    QTest::newRow("65 down to 32") << QSize(65, 65) << 32;
+    QTest::newRow("256 down to 32") << QSize(256, 256) << 32;
+    QTest::newRow("65 x 20 to 32") << QSize(65, 20) << 32;
+    QTest::newRow("64 x 32 to 32") << QSize(64, 32) << 32;
+}
+
+void TestAniCursor::scalesAsQtDoes() {
+    QFETCH(QSize, stored);
+    QFETCH(int, size);
+
+    // Every colour and alpha differs, so any change of filter shows.
+    QImage image(stored, QImage::Format_ARGB32);
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x) image.setPixel(x, y, qRgba(x * 37 % 256, y * 59 % 256, (x ^ y) % 256, (x * 7 + y * 3) % 256));
+    const QByteArray file = AniFile({{CursorFile({Dib(image, 32), stored.width(), stored.height(), 32, {}})}, {}, {}, 10, {}});
+
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, size);
+    QVERIFY2(result, qPrintable(result.detail));
+    const QImage expected = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(result.cursor->frames.at(0).image, expected);
 }
 
 void TestAniCursor::picksClosestImage_data() {
@@ -347,18 +393,66 @@ void TestAniCursor::rejectsEveryTruncation() {
     }
 }
 
+void TestAniCursor::limitsTotalPixels_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("storedSize");
+    QTest::addColumn<int>("entrySize");  // what the icon directory claims
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("refusal");  // empty: accepted
+
+    constexpr int kMaxFrames = platform::kMaxAniFrames;
+    const QString budget = QString::number(platform::kMaxAniTotalPixels);
+    auto scaled = [&](int frames, int size) {
+        return QStringLiteral("%1 frames of %2 x %2 pixels make %3 pixels, over the limit of %4 pixels")
+            .arg(frames)
+            .arg(size)
+            .arg(qint64{frames} * size * size)
+            .arg(budget);
+    };
+    auto stored = [&](int frames, int storedSize) {
+        return QStringLiteral("%1 frames store %2 pixels to decode, over the limit of %3 pixels")
+            .arg(frames)
+            .arg(qint64{frames} * storedSize * storedSize)
+            .arg(budget);
+    };
+    // 1-pixel frames: only the size after scaling counts.
+    QTest::newRow("max frames at 32") << kMaxFrames << 1 << 1 << 32 << QString();
+    QTest::newRow("max frames at 45, just within") << kMaxFrames << 1 << 1 << 45 << QString();
+    QTest::newRow("max frames at 46") << kMaxFrames << 1 << 1 << 46 << scaled(kMaxFrames, 46);
+    QTest::newRow("max frames at 256") << kMaxFrames << 1 << 1 << 256 << scaled(kMaxFrames, 256);
+    QTest::newRow("512 frames at 64, the whole budget") << 512 << 1 << 1 << 64 << QString();
+    QTest::newRow("513 frames at 64") << 513 << 1 << 1 << 64 << scaled(513, 64);
+    QTest::newRow("32 frames at 256, the whole budget") << 32 << 1 << 1 << 256 << QString();
+    QTest::newRow("33 frames at 256") << 33 << 1 << 1 << 256 << scaled(33, 256);
+    // Large stored frames cost their decoding even when the cursor is small.
+    QTest::newRow("32 frames stored at 256, shown at 32") << 32 << 256 << 256 << 32 << QString();
+    QTest::newRow("33 frames stored at 256, shown at 32") << 33 << 256 << 256 << 32 << stored(33, 256);
+    QTest::newRow("33 frames stored at 256, the entries say 32") << 33 << 256 << 32 << 32 << stored(33, 256);
+}
+
 void TestAniCursor::limitsTotalPixels() {
-    // The smallest frames there are, so only the size after scaling counts.
-    const QByteArray tiny = CursorFile(PngImage(Filled(1, kRed)));
-    const std::vector<QByteArray> frames(platform::kMaxAniFrames, tiny);
-    const QByteArray file = AniFile({.frames = frames});
+    QFETCH(int, frames);
+    QFETCH(int, storedSize);
+    QFETCH(int, entrySize);
+    QFETCH(int, size);
+    QFETCH(QString, refusal);
 
-    const platform::AniLoadResult atSmallSize = platform::ParseAnimatedCursor(file, 32);
-    QVERIFY2(atSmallSize, qPrintable(atSmallSize.detail));
-    QCOMPARE(static_cast<int>(atSmallSize.cursor->frames.size()), platform::kMaxAniFrames);
+    // Frames that would be refused must be refused before any is decoded:
+    // theirs do not decode.
+    QByteArray png = Png(Filled(storedSize, kRed));
+    if (!refusal.isEmpty())
+        for (qsizetype i = png.indexOf("IDAT") + 4; i < png.size() - 12; ++i) png[i] = '\x55';
+    const QByteArray frame = CursorFile({png, entrySize, entrySize, 32, {}});
+    const QByteArray file = AniFile({std::vector<QByteArray>(static_cast<std::size_t>(frames), frame), {}, {}, 10, {}});
 
-    const platform::AniLoadResult atLargeSize = platform::ParseAnimatedCursor(file, 256);
-    QCOMPARE(atLargeSize.error, AniError::TooLarge);
+    const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, size);
+    if (refusal.isEmpty()) {
+        QVERIFY2(result, qPrintable(result.detail));
+        QCOMPARE(static_cast<int>(result.cursor->frames.size()), frames);
+    } else {
+        QCOMPARE(result.error, AniError::TooLarge);
+        QCOMPARE(result.detail, refusal);
+    }
 }
 
 void TestAniCursor::readsFiles_data() {
@@ -389,6 +483,122 @@ void TestAniCursor::readsFiles() {
     QCOMPARE(bool(result), error == AniError::None);
     if (result) QCOMPARE(static_cast<int>(result.cursor->frames.size()), 3);
     else QVERIFY(result.detail.contains(path));
+}
+
+void TestAniCursor::neverBlocksOnFifoSwappedIn() {
+    // The path flips between a valid file and a FIFO nobody writes to while
+    // it is read over and over. A reader that looks at the path and then
+    // opens it again sooner or later opens the FIFO and waits for a writer.
+    QVERIFY(dir_.isValid());
+    const QByteArray regular = QFile::encodeName(dir_.filePath("regular.ani"));
+    const QByteArray fifo = QFile::encodeName(dir_.filePath("fifo"));
+    const QByteArray next = QFile::encodeName(dir_.filePath("next"));
+    const QString path = dir_.filePath("flipping.ani");
+    const QByteArray pathName = QFile::encodeName(path);
+    // Quick to read, so the path flips many times: one frame at its own size.
+    const QByteArray quick = AniFile({{SmallCursor()}, {}, {}, 10, {}});
+    {
+        QFile file(QFile::decodeName(regular));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(quick), quick.size());
+    }
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QCOMPARE(::link(regular.constData(), pathName.constData()), 0);
+
+    constexpr int kReads = 50000;
+    std::atomic<int> reads{0};
+    std::atomic<bool> stop{false};
+    QList<AniError> seen;  // the reader's results, read after it ended
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        while (!stop.load()) {
+            const platform::AniLoadResult result = platform::ReadAnimatedCursor(path, 16);
+            if (!seen.contains(result.error)) seen.append(result.error);
+            ++reads;
+        }
+    }));
+    reader->start();
+    // Flip until enough reads went by, or until they stop going by: two
+    // seconds without one is a blocked reader, however slow the machine.
+    int lastReads = -1;
+    bool flipped = true;
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    for (bool toFifo = true; reads.load() < kReads; toFifo = !toFifo) {
+        if (const int done = reads.load(); done != lastReads) {
+            lastReads = done;
+            sinceRead.restart();
+        } else if (sinceRead.elapsed() > 2000) {
+            break;
+        }
+        flipped = ::link(toFifo ? fifo.constData() : regular.constData(), next.constData()) == 0 &&
+                  ::rename(next.constData(), pathName.constData()) == 0;
+        if (!flipped) break;
+    }
+    stop = true;
+    // A correctness bound: a reader that does not block ends at once.
+    const bool ended = reader->wait(QDeadlineTimer(2000));
+    // Free a blocked reader so the test can end: a writer lets its open(2)
+    // return, closing the writer ends its read(2).
+    for (int tries = 0; !reader->wait(QDeadlineTimer(50)) && tries < 200; ++tries) {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    if (!reader->isFinished()) qFatal("the reader stays blocked on the FIFO");
+    QVERIFY(flipped);
+    QVERIFY2(ended, qPrintable(QStringLiteral("a read blocked on the FIFO after %1 reads").arg(reads.load())));
+    for (const AniError error : seen)
+        QVERIFY2(error == AniError::None || error == AniError::Unreadable, platform::AniErrorName(error));
+    QVERIFY(seen.contains(AniError::Unreadable));
+}
+
+void TestAniCursor::describesWhyNotLoaded_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    QVERIFY(dir_.isValid());
+    auto write = [&](const QString& name, const QByteArray& bytes, qint64 size = 0) {
+        QFile file(dir_.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || (size > 0 && !file.resize(size)))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    };
+    const QString fifo = dir_.filePath("describe.fifo");
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) qFatal("cannot make %s", qPrintable(fifo));
+    AniHeader manyFrames;
+    manyFrames.frames = 2000;
+    const QByteArray bigFrame = CursorFile(PngImage(Filled(256, kRed)));
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14);
+
+    const QString valid = write("describe-valid.ani", ThreeFrameFile());
+    QTest::newRow("loaded") << valid << "no error";
+    QTest::newRow("missing") << dir_.filePath("describe-missing.ani") << "no such file";
+    QTest::newRow("a file where a directory should be") << valid + "/x.ani" << "no such file";
+    QTest::newRow("directory") << dir_.path() << "cannot be read: not a regular file but a directory";
+    QTest::newRow("FIFO") << fifo << "cannot be read: not a regular file but a FIFO";
+    QTest::newRow("not a cursor") << write("describe.gif", gif) << "not an animated cursor: starts with 'GIF8', not 'RIFF'";
+    QTest::newRow("over the byte limit") << write("describe-huge.ani", {}, platform::kMaxAniFileBytes + 1)
+                                         << "too large: 4194305 bytes, over the limit of 4194304 bytes";
+    QTest::newRow("over the frame limit") << write("describe-frames.ani", WithAnih(manyFrames, FramList({SmallCursor()})))
+                                          << "too large: 2000 frames, over the limit of 1024 frames";
+    QTest::newRow("over the pixel budget")
+        << write("describe-pixels.ani", AniFile({std::vector<QByteArray>(33, bigFrame), {}, {}, 10, {}}))
+        << "too large: 33 frames store 2162688 pixels to decode, over the limit of 2097152 pixels";
+    QTest::newRow("cut short") << write("describe-cut.ani", ThreeFrameFile().left(40))
+                               << QStringLiteral("cut short: RIFF size %1 does not fit 40 bytes").arg(ThreeFrameFile().size() - 8);
+    QTest::newRow("no frames") << write("describe-noframes.ani", Riff("ACON", Anih({})))
+                               << "not a valid animated cursor: no 'fram' list";
+    QTest::newRow("broken frame") << write("describe-frame.ani", AniFile({{"hello"}, {}, {}, 10, {}}))
+                                  << "a frame cannot be decoded: frame 0: 5 bytes hold no icon directory";
+    QTest::newRow("control characters in the name stay out")
+        << write("describe\nname\x1b.ani", gif) << "not an animated cursor: starts with 'GIF8', not 'RIFF'";
+}
+
+void TestAniCursor::describesWhyNotLoaded() {
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    const platform::AniLoadResult result = platform::ReadAnimatedCursor(path, 32);
+    QCOMPARE(QString::fromStdString(platform::DescribeAniError(result)), reason);
 }
 
 void TestAniCursor::defaultCursorSize_data() {

@@ -1,10 +1,14 @@
 #include "platform/qt/cursor_file.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -125,43 +129,79 @@ bool IsPng(QByteArrayView data) {
     return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
 }
 
-ImageOrWhy DecodePng(QByteArrayView png) {
+// What an image's own header says, read before anything is decoded.
+struct ImageHeader {
+    bool png = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    // DIB only
+    std::int64_t headerSize = 0;
+    int bitCount = 0;
+    std::int64_t colorsUsed = 0;
+    QString why;  // set when the header is not usable
+};
+
+ImageHeader BadHeader(QString why) {
+    ImageHeader header;
+    header.why = std::move(why);
+    return header;
+}
+
+ImageHeader ReadPngHeader(QByteArrayView png) {
     // Qt would allocate whatever IHDR claims; check it first.
-    if (png.size() < kPngMinBytes) return Why(QStringLiteral("PNG of %1 bytes is too short").arg(png.size()));
-    if (!Is(png.sliced(12, 4), "IHDR")) return Why(QStringLiteral("PNG does not start with IHDR"));
+    if (png.size() < kPngMinBytes) return BadHeader(QStringLiteral("PNG of %1 bytes is too short").arg(png.size()));
+    if (!Is(png.sliced(12, 4), "IHDR")) return BadHeader(QStringLiteral("PNG does not start with IHDR"));
     const std::uint32_t width = BigU32(png, 16);
     const std::uint32_t height = BigU32(png, 20);
     if (width < 1 || width > kMaxCursorImageSize || height < 1 || height > kMaxCursorImageSize)
-        return Why(QStringLiteral("PNG of %1 x %2 pixels is outside 1..%3").arg(width).arg(height).arg(kMaxCursorImageSize));
-    QImage image;
-    if (!image.loadFromData(png, "PNG")) return Why(QStringLiteral("PNG does not decode"));
-    if (image.width() != static_cast<int>(width) || image.height() != static_cast<int>(height))
-        return Why(QStringLiteral("PNG decodes to another size than IHDR says"));
-    return {image.convertToFormat(QImage::Format_ARGB32), {}};
+        return BadHeader(QStringLiteral("PNG of %1 x %2 pixels is outside 1..%3").arg(width).arg(height).arg(kMaxCursorImageSize));
+    ImageHeader header;
+    header.png = true;
+    header.width = width;
+    header.height = height;
+    return header;
 }
 
-// A DIB as stored in icons: BITMAPINFOHEADER with the height doubled, the
-// palette, the XOR bitmap bottom-up, then the 1-bit AND mask bottom-up.
-ImageOrWhy DecodeDib(QByteArrayView dib) {
-    if (dib.size() < kDibHeaderBytes) return Why(QStringLiteral("DIB of %1 bytes has no room for its header").arg(dib.size()));
-    const std::int64_t headerSize = U32(dib, 0);
-    if (headerSize < kDibHeaderBytes || headerSize > dib.size())
-        return Why(QStringLiteral("DIB header size %1 is not supported").arg(headerSize));
-    const std::int64_t width = I32(dib, 4);
+// BITMAPINFOHEADER of a DIB as stored in icons, with the height doubled.
+ImageHeader ReadDibHeader(QByteArrayView dib) {
+    if (dib.size() < kDibHeaderBytes) return BadHeader(QStringLiteral("DIB of %1 bytes has no room for its header").arg(dib.size()));
+    ImageHeader header;
+    header.headerSize = U32(dib, 0);
+    if (header.headerSize < kDibHeaderBytes || header.headerSize > dib.size())
+        return BadHeader(QStringLiteral("DIB header size %1 is not supported").arg(header.headerSize));
+    header.width = I32(dib, 4);
     const std::int64_t doubledHeight = I32(dib, 8);
-    const int bitCount = U16(dib, 14);
+    header.bitCount = U16(dib, 14);
     const std::uint32_t compression = U32(dib, 16);
-    const std::int64_t colorsUsed = U32(dib, 32);
+    header.colorsUsed = U32(dib, 32);
 
-    if (width < 1 || width > kMaxCursorImageSize)
-        return Why(QStringLiteral("DIB width %1 is outside 1..%2").arg(width).arg(kMaxCursorImageSize));
+    if (header.width < 1 || header.width > kMaxCursorImageSize)
+        return BadHeader(QStringLiteral("DIB width %1 is outside 1..%2").arg(header.width).arg(kMaxCursorImageSize));
     if (doubledHeight < 2 || doubledHeight > 2 * kMaxCursorImageSize || doubledHeight % 2 != 0)
-        return Why(QStringLiteral("DIB height %1 is not twice a height in 1..%2").arg(doubledHeight).arg(kMaxCursorImageSize));
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)
-        return Why(QStringLiteral("DIB of %1 bits per pixel is not supported").arg(bitCount));
-    if (compression != kBiRgb) return Why(QStringLiteral("DIB compression %1 is not supported").arg(compression));
+        return BadHeader(QStringLiteral("DIB height %1 is not twice a height in 1..%2").arg(doubledHeight).arg(kMaxCursorImageSize));
+    const int bits = header.bitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return BadHeader(QStringLiteral("DIB of %1 bits per pixel is not supported").arg(bits));
+    if (compression != kBiRgb) return BadHeader(QStringLiteral("DIB compression %1 is not supported").arg(compression));
+    header.height = doubledHeight / 2;
+    return header;
+}
 
-    const std::int64_t height = doubledHeight / 2;
+ImageOrWhy DecodePng(QByteArrayView png, const ImageHeader& header) {
+    QImage image;
+    if (!image.loadFromData(png, "PNG")) return Why(QStringLiteral("PNG does not decode"));
+    if (image.width() != header.width || image.height() != header.height)
+        return Why(QStringLiteral("PNG decodes to another size than IHDR says"));
+    image.convertTo(QImage::Format_ARGB32);
+    return {std::move(image), {}};
+}
+
+// The palette, the XOR bitmap bottom-up, then the 1-bit AND mask bottom-up.
+ImageOrWhy DecodeDib(QByteArrayView dib, const ImageHeader& header) {
+    const std::int64_t width = header.width;
+    const std::int64_t height = header.height;
+    const int bitCount = header.bitCount;
+    const std::int64_t colorsUsed = header.colorsUsed;
     std::int64_t paletteSize = 0;
     if (bitCount <= 8) {
         const std::int64_t full = std::int64_t{1} << bitCount;
@@ -174,7 +214,7 @@ ImageOrWhy DecodeDib(QByteArrayView dib) {
     }
     const std::int64_t xorStride = (width * bitCount + 31) / 32 * 4;
     const std::int64_t andStride = (width + 31) / 32 * 4;
-    const std::int64_t paletteAt = headerSize;
+    const std::int64_t paletteAt = header.headerSize;
     const std::int64_t xorAt = paletteAt + paletteSize * 4;
     const std::int64_t andAt = xorAt + xorStride * height;
     const std::int64_t needed = andAt + andStride * height;
@@ -252,13 +292,22 @@ DirectoryEntry ReadEntry(QByteArrayView file, std::int64_t index, bool cursor) {
     return entry;
 }
 
-struct FrameOrWhy {
-    CursorFrame frame;
-    QString why;  // set when the frame failed
+// The image of a frame's icon file that is decoded, and what its header says.
+struct PickedImage {
+    QByteArrayView data;
+    ImageHeader header;
+    std::int64_t index = 0;  // in the icon directory
+    bool cursor = false;
+    QPoint hotspot;  // as the entry gives it; cursors only
+    QString why;     // set when the frame failed
 };
 
-FrameOrWhy DecodeIconFile(QByteArrayView file, int size) {
-    auto fail = [](QString why) { return FrameOrWhy{{}, std::move(why)}; };
+PickedImage PickImage(QByteArrayView file, int size) {
+    PickedImage picked;
+    auto fail = [&](QString why) {
+        picked.why = std::move(why);
+        return picked;
+    };
     if (file.size() < kIconDirBytes) return fail(QStringLiteral("%1 bytes hold no icon directory").arg(file.size()));
     if (U16(file, 0) != 0) return fail(QStringLiteral("icon directory reserved field is %1").arg(U16(file, 0)));
     const std::uint16_t type = U16(file, 2);
@@ -271,41 +320,83 @@ FrameOrWhy DecodeIconFile(QByteArrayView file, int size) {
 
     // Closest size first; on a tie the larger one (scaling down looks better),
     // then for icons the deeper colour, then the earlier entry.
-    const bool cursor = type == kTypeCursor;
+    picked.cursor = type == kTypeCursor;
     std::int64_t best = 0;
     auto rank = [&](std::int64_t index) {
-        const DirectoryEntry e = ReadEntry(file, index, cursor);
+        const DirectoryEntry e = ReadEntry(file, index, picked.cursor);
         const std::int64_t distance = std::abs(e.width - size) + std::abs(e.height - size);
         return std::make_tuple(distance, e.width < size, -e.bitCount, index);
     };
     for (std::int64_t i = 1; i < count; ++i)
         if (rank(i) < rank(best)) best = i;
 
-    const DirectoryEntry entry = ReadEntry(file, best, cursor);
+    const DirectoryEntry entry = ReadEntry(file, best, picked.cursor);
     if (entry.offset + entry.bytes > file.size())
         return fail(QStringLiteral("image %1 at byte %2 of %3 bytes runs past %4 bytes")
                         .arg(best)
                         .arg(entry.offset)
                         .arg(entry.bytes)
                         .arg(file.size()));
-    const QByteArrayView data = file.sliced(entry.offset, entry.bytes);
-    ImageOrWhy decoded = IsPng(data) ? DecodePng(data) : DecodeDib(data);
-    if (decoded.image.isNull()) return fail(QStringLiteral("image %1: %2").arg(best).arg(decoded.why));
+    picked.index = best;
+    picked.hotspot = entry.hotspot;
+    picked.data = file.sliced(entry.offset, entry.bytes);
+    picked.header = IsPng(picked.data) ? ReadPngHeader(picked.data) : ReadDibHeader(picked.data);
+    if (!picked.header.why.isEmpty()) return fail(QStringLiteral("image %1: %2").arg(best).arg(picked.header.why));
+    return picked;
+}
+
+struct FrameOrWhy {
+    CursorFrame frame;
+    QString why;  // set when the frame failed
+};
+
+FrameOrWhy DecodeImage(const PickedImage& picked, int size) {
+    auto fail = [](QString why) { return FrameOrWhy{{}, std::move(why)}; };
+    const ImageHeader& header = picked.header;
+    ImageOrWhy decoded = header.png ? DecodePng(picked.data, header) : DecodeDib(picked.data, header);
+    if (decoded.image.isNull()) return fail(QStringLiteral("image %1: %2").arg(picked.index).arg(decoded.why));
 
     QImage image = std::move(decoded.image);
     const std::int64_t width = image.width();
     const std::int64_t height = image.height();
     QPoint hotspot(size / 2, size / 2);
-    if (cursor) {
-        const std::int64_t x = std::min<std::int64_t>(entry.hotspot.x(), width - 1);
-        const std::int64_t y = std::min<std::int64_t>(entry.hotspot.y(), height - 1);
+    if (picked.cursor) {
+        const std::int64_t x = std::min<std::int64_t>(picked.hotspot.x(), width - 1);
+        const std::int64_t y = std::min<std::int64_t>(picked.hotspot.y(), height - 1);
         hotspot = QPoint(static_cast<int>(x * size / width), static_cast<int>(y * size / height));
     }
-    if (width != size || height != size)
-        image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull()) return fail(QStringLiteral("no memory to scale image %1").arg(best));
+    if (width != size || height != size) {
+        // Shrinking to less than half, Qt box-filters premultiplied pixels,
+        // converting a copy of an ARGB32 image first; converting the unshared
+        // image in place gives the same pixels without that copy. Other
+        // scalings filter ARGB32 as it is and must get it so.
+        if (width > 2 * std::int64_t{size} || height > 2 * std::int64_t{size}) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image.convertTo(QImage::Format_ARGB32);
+    }
+    if (image.isNull()) return fail(QStringLiteral("no memory to scale image %1").arg(picked.index));
     return {{std::move(image), hotspot}, {}};
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { ::close(fd_); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+private:
+    int fd_;
+};
+
+QString FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("a directory");
+    if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode)) return QStringLiteral("a character device");
+    if (S_ISBLK(mode)) return QStringLiteral("a block device");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    return QStringLiteral("of type %1").arg(mode & S_IFMT, 0, 8);
 }
 
 int JiffiesToMillis(std::uint32_t jiffies, std::uint32_t fallback) {
@@ -337,7 +428,7 @@ const char* AniErrorName(AniError error) {
 AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     const int size = std::clamp(defaultSize, 1, kMaxCursorImageSize);
     if (bytes.size() > kMaxAniFileBytes)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 bytes, at most %2 are read").arg(bytes.size()).arg(kMaxAniFileBytes));
+        return Fail(AniError::TooLarge, QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(bytes.size()).arg(kMaxAniFileBytes));
     if (bytes.size() < kRiffHeaderBytes)
         return Fail(AniError::Truncated, QStringLiteral("%1 bytes, a RIFF header needs 12").arg(bytes.size()));
     if (!Is(bytes.first(4), "RIFF")) return Fail(AniError::BadMagic, QStringLiteral("starts with %1, not 'RIFF'").arg(FourCc(bytes.first(4))));
@@ -377,13 +468,19 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     if ((flags & kFlagIcon) == 0) return Fail(AniError::BadHeader, QStringLiteral("raw frames (flags %1) are not supported").arg(flags));
     if (frameCount == 0) return Fail(AniError::NoFrames, QStringLiteral("'anih' declares no frame"));
     if (frameCount > kMaxAniFrames)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 frames, at most %2").arg(frameCount).arg(kMaxAniFrames));
+        return Fail(AniError::TooLarge, QStringLiteral("%1 frames, over the limit of %2 frames").arg(frameCount).arg(kMaxAniFrames));
     const bool sequenced = (flags & kFlagSequence) != 0;
     const std::int64_t stepCount = sequenced ? declaredSteps : frameCount;
     if (stepCount == 0) return Fail(AniError::BadHeader, QStringLiteral("'anih' declares no step"));
-    if (stepCount > kMaxAniSteps) return Fail(AniError::TooLarge, QStringLiteral("%1 steps, at most %2").arg(stepCount).arg(kMaxAniSteps));
+    if (stepCount > kMaxAniSteps)
+        return Fail(AniError::TooLarge, QStringLiteral("%1 steps, over the limit of %2 steps").arg(stepCount).arg(kMaxAniSteps));
+    // What the frames hold once scaled, known from the header alone.
     if (frameCount * size * size > kMaxAniTotalPixels)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 frames of %2 x %2 pixels are too many").arg(frameCount).arg(size));
+        return Fail(AniError::TooLarge, QStringLiteral("%1 frames of %2 x %2 pixels make %3 pixels, over the limit of %4 pixels")
+                                            .arg(frameCount)
+                                            .arg(size)
+                                            .arg(frameCount * size * size)
+                                            .arg(kMaxAniTotalPixels));
 
     if (!fram) return Fail(AniError::NoFrames, QStringLiteral("no 'fram' list"));
     std::vector<QByteArrayView> iconFiles;
@@ -424,9 +521,25 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
         cursor.stepMillis[i] = JiffiesToMillis(jiffies, displayRate);
     }
 
-    cursor.frames.reserve(iconFiles.size());
+    // Small stored frames say nothing of the decoding work: each may hold a
+    // 256 x 256 image that is scaled down. Its own header tells its size.
+    std::vector<PickedImage> picked;
+    picked.reserve(iconFiles.size());
+    std::int64_t storedPixels = 0;
     for (std::size_t i = 0; i < iconFiles.size(); ++i) {
-        FrameOrWhy decoded = DecodeIconFile(iconFiles[i], size);
+        picked.push_back(PickImage(iconFiles[i], size));
+        if (!picked.back().why.isEmpty()) return Fail(AniError::BadFrame, QStringLiteral("frame %1: %2").arg(i).arg(picked.back().why));
+        storedPixels += picked.back().header.width * picked.back().header.height;
+    }
+    if (storedPixels > kMaxAniTotalPixels)
+        return Fail(AniError::TooLarge, QStringLiteral("%1 frames store %2 pixels to decode, over the limit of %3 pixels")
+                                            .arg(frameCount)
+                                            .arg(storedPixels)
+                                            .arg(kMaxAniTotalPixels));
+
+    cursor.frames.reserve(picked.size());
+    for (std::size_t i = 0; i < picked.size(); ++i) {
+        FrameOrWhy decoded = DecodeImage(picked[i], size);
         if (!decoded.why.isEmpty()) return Fail(AniError::BadFrame, QStringLiteral("frame %1: %2").arg(i).arg(decoded.why));
         cursor.frames.push_back(std::move(decoded.frame));
     }
@@ -437,20 +550,76 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
 }
 
 AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize) {
-    const QFileInfo info(path);
-    if (!info.exists()) return Fail(AniError::NotFound, QStringLiteral("no file at %1").arg(path));
-    if (!info.isFile()) return Fail(AniError::Unreadable, QStringLiteral("%1 is not a regular file").arg(path));
-    if (info.size() > kMaxAniFileBytes)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 has %2 bytes, at most %3 are read").arg(path).arg(info.size()).arg(kMaxAniFileBytes));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return Fail(AniError::Unreadable, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    // One byte more than allowed tells a file that grew since the size check.
-    const QByteArray bytes = file.read(kMaxAniFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) return Fail(AniError::Unreadable, QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (bytes.size() > kMaxAniFileBytes) return Fail(AniError::TooLarge, QStringLiteral("%1 grew past %2 bytes").arg(path).arg(kMaxAniFileBytes));
+    auto fail = [&](AniError error, const QString& why) {
+        AniLoadResult result = Fail(error, path + QStringLiteral(": ") + why);
+        result.path = path;
+        return result;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    if (name.isEmpty() || name.contains('\0')) return fail(AniError::NotFound, QStringLiteral("no such file"));
+
+    // Whatever is at the path by now is what gets checked and read: a FIFO
+    // or device put there must not block, in open(2) or in read(2).
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int openError = errno;
+        if (openError == ENOENT || openError == ENOTDIR) return fail(AniError::NotFound, QStringLiteral("no such file"));
+        return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(openError)));
+    }
+    const Descriptor file(fd);
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode)) return fail(AniError::Unreadable, QStringLiteral("not a regular file but %1").arg(FileKind(info.st_mode)));
+    if (info.st_size > kMaxAniFileBytes)
+        return fail(AniError::TooLarge, QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(info.st_size).arg(kMaxAniFileBytes));
+
+    // Exactly the size fstat gave: a file that grows meanwhile is cut there,
+    // one that shrinks ends early and is parsed as what it is.
+    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.truncate(got);
+
     AniLoadResult result = ParseAnimatedCursor(bytes, defaultSize);
     if (!result) result.detail = path + QStringLiteral(": ") + result.detail;
+    result.path = path;
     return result;
+}
+
+std::string DescribeAniError(const AniLoadResult& result) {
+    if (result.error == AniError::None) return "no error";
+    QString detail = result.detail;
+    const QString prefix = result.path + QStringLiteral(": ");
+    if (!result.path.isEmpty() && detail.startsWith(prefix)) detail.remove(0, prefix.size());
+    QString reason;
+    switch (result.error) {
+    case AniError::None: break;
+    case AniError::NotFound: reason = QStringLiteral("no such file"); break;
+    case AniError::Unreadable: reason = QStringLiteral("cannot be read: ") + detail; break;
+    case AniError::TooLarge: reason = QStringLiteral("too large: ") + detail; break;
+    case AniError::BadMagic: reason = QStringLiteral("not an animated cursor: ") + detail; break;
+    case AniError::Truncated: reason = QStringLiteral("cut short: ") + detail; break;
+    case AniError::BadHeader:
+    case AniError::BadSequence:
+    case AniError::BadRate:
+    case AniError::NoFrames:
+    case AniError::FrameCountMismatch: reason = QStringLiteral("not a valid animated cursor: ") + detail; break;
+    case AniError::BadFrame: reason = QStringLiteral("a frame cannot be decoded: ") + detail; break;
+    }
+    if (reason.isEmpty()) reason = QStringLiteral("error %1").arg(static_cast<int>(result.error));
+    // One line whatever a file name or a system message holds.
+    for (QChar& c : reason) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph) c = u'?';
+    }
+    return reason.toStdString();
 }
 
 int DefaultCursorSize() {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -24,8 +25,11 @@ inline constexpr std::int64_t kMaxAniFileBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxAniFrames = 1024;
 inline constexpr int kMaxAniSteps = 1024;
 inline constexpr int kMaxCursorImageSize = 256;  // width and height, pixels
-// Frames times size squared, after scaling: bounds what all frames hold.
-inline constexpr std::int64_t kMaxAniTotalPixels = 16 * 1024 * 1024;
+// Pixels of all frames together, both as stored (what is decoded) and after
+// scaling to the cursor size (what is kept): 8 MiB of ARGB, e.g. 32 frames
+// of 256 x 256, 128 of 128 x 128 or 512 of 64 x 64. Keeps loading a file
+// and making its cursors under 100 ms.
+inline constexpr std::int64_t kMaxAniTotalPixels = 2 * 1024 * 1024;
 
 struct CursorFrame {
     QImage image;    // Format_ARGB32, size x size
@@ -42,7 +46,7 @@ enum class AniError {
     None,
     NotFound,            // no file at the path
     Unreadable,          // not a regular file, or it could not be opened or read
-    TooLarge,            // file size, frame or step count, or total pixels over the limits
+    TooLarge,            // file size, frame or step count, or pixels (stored or scaled) over the limits
     BadMagic,            // not RIFF, or not of form type "ACON"
     Truncated,           // a size runs past the end of its container
     BadHeader,           // "anih" missing, short, duplicated or with values we cannot use
@@ -59,17 +63,26 @@ const char* AniErrorName(AniError error);
 struct AniLoadResult {
     std::optional<AnimatedCursorData> cursor;  // set exactly when error is None
     AniError error = AniError::None;
-    QString detail;  // what was wrong and where, for logs
+    QString detail;  // what was wrong and where, for logs; starts with "path: " when read from a file
+    QString path;    // the file read; empty when parsed from memory
 
     explicit operator bool() const { return cursor.has_value(); }
 };
 
-// Reads and parses the file. The size is checked before anything is read.
+// Why the cursor was not loaded, in one line without the path, e.g.
+// "too large: 2000 frames, over the limit of 1024 frames". For messages of
+// the form "cursor file PATH not loaded: REASON". "no error" on success.
+std::string DescribeAniError(const AniLoadResult& result);
+
+// Reads and parses the file. Only a regular file is read, through the
+// descriptor it was checked on; a FIFO or device at the path is refused
+// without blocking. The size is checked before anything is read.
 AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize);
 
 // Parses a whole file held in memory. Every frame is decoded from the
 // directory entry closest to defaultSize and scaled to defaultSize square
-// (defaultSize is clamped to 1..kMaxCursorImageSize).
+// (defaultSize is clamped to 1..kMaxCursorImageSize). Counts and pixel
+// budgets are checked from the headers before any frame is decoded.
 //
 // Rules where files disagree or the format leaves room:
 // - the "fram" list must hold exactly nFrames "icon" chunks;

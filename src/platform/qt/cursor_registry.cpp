@@ -11,6 +11,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -69,8 +70,17 @@ std::string ResolveDrivePath(const std::string& path)
 
 CursorHandle LoadCursorFromFile(const std::string& path)
 {
-    AniLoadResult result = ReadAnimatedCursor(QString::fromStdString(ResolveDrivePath(path)), DesktopCursorSize());
-    if (!result) return nullptr;
+    const std::string resolved = ResolveDrivePath(path);
+    AniLoadResult result = ReadAnimatedCursor(QString::fromStdString(resolved), DesktopCursorSize());
+    if (!result) {
+        // The file name as given may hold anything: say it on one line.
+        std::string shown = resolved;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        std::fprintf(stderr, "cubedemo4: cursor file %s not loaded: %s\n", shown.c_str(),
+                     DescribeAniError(result).c_str());
+        return nullptr;
+    }
     return CursorHandle(new qt::AnimatedCursor(*result.cursor));
 }
 
