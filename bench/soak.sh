@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Soak test (not part of the test command): runs the program for N minutes
+# Soak test (the test command does not run it): runs the program for N minutes
 # of animation with K full-screen cycles through the menu and a burst of
 # typed keys, and prints its resident memory (VmRSS, VmHWM) and its X
 # resources at the start, after a warm-up and at the end. Uses its own
