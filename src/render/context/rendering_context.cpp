@@ -21,7 +21,7 @@ std::vector<platform::PaletteEntry> ToPlatformEntries(const std::vector<PaletteC
 
 void RenderingContext::CreateRenderingContext(platform::Form* window)
 {
-    FDC = window ? platform::GetDC(window) : platform::GetScreenDC(form_);
+    FDC = window ? platform::GetDC(window) : form_ ? platform::GetScreenDC(*form_) : nullptr;
     dcWindow_ = window;
     SetupPixelFormat();
     FRC = platform::CreateContext(FDC);

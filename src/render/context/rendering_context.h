@@ -11,7 +11,7 @@ namespace platform { class Form; }
 class RenderingContext {
 public:
     // form: whose screen the whole-screen context covers.
-    explicit RenderingContext(platform::Form* form) : form_(*form) {}
+    explicit RenderingContext(platform::Form* form) : form_(form) {}
 
     platform::DeviceContext* FDC = nullptr;
     platform::GlContext* FRC = nullptr;
@@ -36,7 +36,7 @@ protected:
     void SetupPixelFormat();
 
 private:
-    platform::Form& form_;
+    platform::Form* form_;
     platform::Form* dcWindow_ = nullptr; // the window FDC was obtained from
     platform::PixelFormatDescriptor described_;
     RealGl gl_;
