@@ -26,7 +26,7 @@ constexpr int kStatusBarHeight = 24;
 constexpr int kHintDelayMs = 700;
 // How long the window manager may take to tell the frame, and to activate
 // the window, before the form goes on without it.
-constexpr int kFrameDeadlineMs = 1000;
+constexpr int kFrameDeadlineMs = 2000;
 constexpr int kActivationDeadlineMs = 1500;
 // How long a window state change may take to come back as a resize.
 constexpr int kStateChangeDeadlineMs = 1000;
