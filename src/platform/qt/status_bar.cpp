@@ -7,6 +7,11 @@
 namespace platform::qt {
 namespace {
 
+// The bar is 24 pixels high with 2 above the panels. A panel fixed in both
+// directions keeps its size hint out of the layout: a new text repaints
+// that panel alone, with no layout pass over the bar.
+constexpr int kPanelHeight = 22;
+
 QLabel* PanelAt(const QWidget* bar, int index)
 {
     auto* layout = bar->layout();
@@ -39,6 +44,7 @@ void StatusBarWidget::AddPanel(const std::string& text, int width)
     panel->setContentsMargins(2, 0, 2, 0);
     panel->setTextFormat(Qt::PlainText);
     panel->setAccessibleName(panel->text());
+    panel->setFixedHeight(kPanelHeight);
     // Earlier panels keep their width; the newest stretches to the right end.
     for (int i = 0; i < box->count(); ++i) {
         box->setStretch(i, 0);
