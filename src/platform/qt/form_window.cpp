@@ -128,7 +128,9 @@ void FormWindow::Raise(const FormEvents& events)
         }
         case FormEvent::Quit: Terminate(); break;
         case FormEvent::PostPaint:
-            QCoreApplication::postEvent(this, new QEvent(PaintRequest), Qt::LowEventPriority);
+            // Ahead of the other posted events (the status bar's repaint among
+            // them), so the frame is presented at a steady time after the tick.
+            QCoreApplication::postEvent(this, new QEvent(PaintRequest), Qt::HighEventPriority);
             break;
         case FormEvent::PostClose:
             QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
