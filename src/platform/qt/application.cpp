@@ -37,6 +37,9 @@ Application::Application(int& argc, char** argv)
     // for the X server to finish reading the previous one; a panel's few
     // pixels go faster in the request itself.
     SetDefault("QT_XCB_NO_MITSHM", "1");
+    // Without a session bus libdbus would fork dbus-launch on every start
+    // and leave a bus daemon behind; nothing could listen on it anyway.
+    SetDefault("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     d = std::make_unique<Impl>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 }
