@@ -18,10 +18,30 @@ struct Application::Impl {
     QApplication app;
 };
 
+namespace {
+
+// Sets an environment variable the user has not set.
+void SetDefault(const char* name, const char* value)
+{
+    if (!std::getenv(name)) qputenv(name, value);
+}
+
+} // namespace
+
 Application::Application(int& argc, char** argv)
 {
     // Positions and a native GL child window need X11 (XWayland on Wayland).
-    if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    SetDefault("QT_QPA_PLATFORM", "xcb");
+    // Mesa's software renderer draws this small scene in the calling thread;
+    // waking its rasteriser threads every frame costs more than it saves.
+    SetDefault("LP_NUM_THREADS", "0");
+    // Through shared memory each status bar repaint first waits a round trip
+    // for the X server to finish reading the previous one; a panel's few
+    // pixels go faster in the request itself.
+    SetDefault("QT_XCB_NO_MITSHM", "1");
+    // Without a session bus libdbus would fork dbus-launch on every start
+    // and leave a bus daemon behind; nothing could listen on it anyway.
+    SetDefault("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     d = std::make_unique<Impl>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 }

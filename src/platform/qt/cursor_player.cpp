@@ -50,7 +50,20 @@ void AnimatedCursor::Apply(QWindow* target) {
 }
 
 void AnimatedCursor::StartIfNeeded() {
-    if (animates_ && !timer_.isActive()) timer_.start(stepMillis_[step_]);
+    if (animates_ && !timer_.isActive()) WaitForNextChange();
+}
+
+// Steps that show the frame already shown pass without waking up: the timer
+// covers them all and ends on the next step that shows another frame.
+void AnimatedCursor::WaitForNextChange() {
+    int millis = 0;
+    std::size_t next = step_;
+    do {
+        millis += stepMillis_[next];
+        next = (next + 1) % sequence_.size();
+    } while (sequence_[next] == sequence_[step_]);
+    nextStep_ = next;
+    timer_.start(millis);
 }
 
 bool AnimatedCursor::HasTargets() {
@@ -62,10 +75,8 @@ bool AnimatedCursor::HasTargets() {
 void AnimatedCursor::Advance() {
     // Nobody left to show it to: rest until the next Apply.
     if (!HasTargets()) return;
-    const int shown = sequence_[step_];
-    step_ = (step_ + 1) % sequence_.size();
-    timer_.start(stepMillis_[step_]);
-    if (sequence_[step_] == shown) return;
+    step_ = nextStep_;
+    WaitForNextChange();
 
     const QCursor cursor = CurrentCursor();
     for (const QPointer<QWidget>& widget : widgets_)

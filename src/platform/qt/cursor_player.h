@@ -17,7 +17,8 @@ namespace platform::qt {
 
 // Plays an animated cursor over a set of widgets and windows. Every frame
 // becomes a QCursor up front; a single-shot timer walks the sequence at the
-// per-step rates and sets the targets' cursor only when the frame changes.
+// per-step rates and wakes, and sets the targets' cursor, only when the
+// frame changes.
 // With nothing to animate (one step, or every step on the same frame) no
 // timer runs. Needs a QGuiApplication.
 //
@@ -47,6 +48,7 @@ signals:
 private:
     void Advance();
     void StartIfNeeded();
+    void WaitForNextChange();
     bool HasTargets();
 
     std::vector<QCursor> cursors_;
@@ -54,6 +56,7 @@ private:
     std::vector<int> stepMillis_;
     bool animates_ = false;
     std::size_t step_ = 0;
+    std::size_t nextStep_ = 0;
     std::vector<QPointer<QWidget>> widgets_;
     std::vector<QPointer<QWindow>> windows_;
     QTimer timer_;

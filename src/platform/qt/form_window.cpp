@@ -128,7 +128,11 @@ void FormWindow::Raise(const FormEvents& events)
         }
         case FormEvent::Quit: Terminate(); break;
         case FormEvent::PostPaint:
-            QCoreApplication::postEvent(this, new QEvent(PaintRequest), Qt::LowEventPriority);
+            // Ahead of the low-priority posted events (the status bar's repaint
+            // among them), so the frame follows the tick at a steady time. Not
+            // ahead of normal ones: Qt's own, such as the focus going back to
+            // the form after a dialog, must not be overtaken.
+            QCoreApplication::postEvent(this, new QEvent(PaintRequest), Qt::NormalEventPriority);
             break;
         case FormEvent::PostClose:
             QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);

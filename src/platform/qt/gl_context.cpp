@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QScreen>
 #include <QSurfaceFormat>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -20,7 +22,7 @@ namespace platform {
 
 class GlContext {
 public:
-    QOpenGLContext context;
+    std::unique_ptr<QOpenGLContext> context;
 };
 
 namespace {
@@ -63,6 +65,31 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 
 std::uint8_t Bits(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
+// The context the last probe made, with the format it was asked for. The
+// pixel format is described just before the context is made, with the same
+// format: that context is this one, not a second one. Owned by the
+// application until taken, so it never outlives it.
+struct SpareContext {
+    QPointer<QOpenGLContext> context;
+    QSurfaceFormat requested;
+};
+
+SpareContext& Spare()
+{
+    static SpareContext spare;
+    return spare;
+}
+
+std::unique_ptr<QOpenGLContext> TakeSpare(const QSurfaceFormat& requested, QScreen* screen)
+{
+    SpareContext& spare = Spare();
+    if (!spare.context || spare.requested != requested || (screen && spare.context->screen() != screen)) return nullptr;
+    std::unique_ptr<QOpenGLContext> taken(spare.context.data());
+    spare.context = nullptr;
+    taken->setParent(nullptr);
+    return taken;
+}
+
 // What a context made with the requested format actually gets. Probed once
 // per format: every rebuild of the context asks again for the same one.
 std::optional<QSurfaceFormat> ActualFormat(const QSurfaceFormat& requested)
@@ -70,11 +97,13 @@ std::optional<QSurfaceFormat> ActualFormat(const QSurfaceFormat& requested)
     static std::vector<std::pair<QSurfaceFormat, QSurfaceFormat>> probed;
     for (const auto& [asked, got] : probed)
         if (asked == requested) return got;
-    QOpenGLContext probe;
-    probe.setFormat(requested);
-    if (!probe.create()) return std::nullopt;
-    probed.emplace_back(requested, probe.format());
-    return probe.format();
+    auto probe = std::make_unique<QOpenGLContext>(QCoreApplication::instance());
+    probe->setFormat(requested);
+    if (!probe->create()) return std::nullopt;
+    probed.emplace_back(requested, probe->format());
+    delete Spare().context.data();
+    Spare() = {probe.release(), requested};
+    return probed.back().second;
 }
 
 void EnsureCreated(QWindow* surface)
@@ -170,10 +199,15 @@ int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelForma
 GlContext* CreateContext(DeviceContext* dc)
 {
     if (!dc || !qt::GlSurfaceWindow::OpenGLAvailable()) return nullptr;
+    const QSurfaceFormat wanted = SurfaceOf(dc)->requestedFormat();
+    QScreen* screen = SurfaceOf(dc)->screen();
     auto* rc = new GlContext();
-    rc->context.setFormat(SurfaceOf(dc)->requestedFormat());
-    if (QScreen* screen = SurfaceOf(dc)->screen()) rc->context.setScreen(screen);
-    if (!rc->context.create()) {
+    rc->context = TakeSpare(wanted, screen);
+    if (rc->context) return rc;
+    rc->context = std::make_unique<QOpenGLContext>();
+    rc->context->setFormat(wanted);
+    if (screen) rc->context->setScreen(screen);
+    if (!rc->context->create()) {
         delete rc;
         return nullptr;
     }
@@ -189,7 +223,7 @@ bool MakeCurrent(DeviceContext* dc, GlContext* rc)
     QWindow* surface = SurfaceOf(dc);
     EnsureCreated(surface);
     if (!dc->Owner() && !surface->isVisible()) surface->show();
-    return rc->context.makeCurrent(surface);
+    return rc->context->makeCurrent(surface);
 }
 
 bool DeleteContext(GlContext* rc)
@@ -201,8 +235,8 @@ bool DeleteContext(GlContext* rc)
 
 bool IsCurrent(DeviceContext* dc, GlContext* rc)
 {
-    return dc && rc && QOpenGLContext::currentContext() == &rc->context &&
-           rc->context.surface() == SurfaceOf(dc);
+    return dc && rc && QOpenGLContext::currentContext() == rc->context.get() &&
+           rc->context->surface() == SurfaceOf(dc);
 }
 
 void SwapBuffers(DeviceContext* dc)

@@ -1,7 +1,13 @@
 #include "platform/timer.h"
 
-#include <QTimer>
+#include <QSocketNotifier>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
 #include <utility>
 
 #include "platform/dialogs.h"
@@ -10,30 +16,74 @@
 namespace platform {
 namespace {
 bool failNextEnable = false;
+
+timespec Millis(int milliseconds)
+{
+    return {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000L};
+}
 }
 
+// A periodic timerfd on CLOCK_MONOTONIC, read on the GUI thread: it wakes at
+// the deadline to the microsecond, where a Qt timer rounds its wait up to a
+// whole millisecond. The deadlines lie on one grid from the start, so ticks
+// do not drift; a late tick comes once, and the next deadline is the next
+// grid point after it (the kernel counts the missed ones, which are dropped).
 struct Timer::Impl {
     explicit Impl(const Form& owner_) : owner(owner_) {}
+    ~Impl()
+    {
+        notifier.reset();
+        if (fd >= 0) close(fd);
+    }
+    bool Open(Timer& timer)
+    {
+        if (fd >= 0) return true;
+        fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (fd < 0) return false;
+        notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, [this, &timer] {
+            std::uint64_t expirations = 0;
+            if (read(fd, &expirations, sizeof expirations) != sizeof expirations || expirations == 0) return;
+            if (enabled && timer.OnTimer) timer.OnTimer();
+        });
+        return true;
+    }
+    // Starts the grid one interval from now; 0 disarms.
+    void Arm(Timer& timer, int milliseconds)
+    {
+        if (milliseconds <= 0 && fd < 0) return;
+        if (!Open(timer)) return;
+        itimerspec spec{};
+        if (milliseconds > 0) {
+            clock_gettime(CLOCK_MONOTONIC, &spec.it_value);
+            const timespec step = Millis(milliseconds);
+            spec.it_value.tv_sec += step.tv_sec;
+            spec.it_value.tv_nsec += step.tv_nsec;
+            if (spec.it_value.tv_nsec >= 1'000'000'000L) {
+                spec.it_value.tv_nsec -= 1'000'000'000L;
+                ++spec.it_value.tv_sec;
+            }
+            spec.it_interval = step;
+        }
+        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    }
+
     const Form& owner;
-    QTimer timer;
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> notifier;
     int interval = 1000;
     bool enabled = false;
 };
 
-Timer::Timer(const Form& owner) : d(std::make_unique<Impl>(owner))
-{
-    d->timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&d->timer, &QTimer::timeout, [this] {
-        if (OnTimer) OnTimer();
-    });
-}
+Timer::Timer(const Form& owner) : d(std::make_unique<Impl>(owner)) {}
 
 Timer::~Timer() = default;
 
 void Timer::SetInterval(int milliseconds)
 {
     d->interval = milliseconds;
-    d->timer.setInterval(milliseconds);
+    // A running timer starts again with the new interval, as a QTimer does.
+    if (d->enabled) d->Arm(*this, milliseconds);
 }
 
 int Timer::Interval() const { return d->interval; }
@@ -43,18 +93,18 @@ bool Timer::Enabled() const { return d->enabled; }
 bool Timer::SetEnabled(bool enabled)
 {
     if (!enabled) {
-        d->timer.stop();
+        if (d->enabled) d->Arm(*this, 0);
         d->enabled = false;
         return true;
     }
     if (d->enabled) return true;
     // An interval of 0 keeps the timer idle, without an error.
     const bool fail = std::exchange(failNextEnable, false);
-    if (!fail && d->interval > 0) d->timer.start();
-    if (fail || (d->interval > 0 && !d->timer.isActive())) {
+    if (fail || (d->interval > 0 && !d->Open(*this))) {
         ShowErrorBox(d->owner, "Not enough timers available.");
         return false;
     }
+    if (d->interval > 0) d->Arm(*this, d->interval);
     d->enabled = true;
     return true;
 }
