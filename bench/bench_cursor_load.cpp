@@ -38,14 +38,15 @@ constexpr long kMaxRuns = 1000;
 
 struct Case {
     const char* name;
-    int size;  // the cursor size asked for
+    int size; // the cursor size asked for
     std::function<QByteArray()> file;
 };
 
 // Distinct colours per frame, so no two frames are the same bytes.
 QRgb Colour(int i) { return qRgb(i * 37 % 256, i * 101 % 256, 255 - i * 13 % 256); }
 
-std::vector<QByteArray> Frames(int count, int storedSize, bool png) {
+std::vector<QByteArray> Frames(int count, int storedSize, bool png)
+{
     std::vector<QByteArray> frames;
     frames.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -55,19 +56,24 @@ std::vector<QByteArray> Frames(int count, int storedSize, bool png) {
     return frames;
 }
 
-QByteArray Ani(int frames, int storedSize, bool png, std::vector<quint32> sequence = {}) {
+QByteArray Ani(int frames, int storedSize, bool png, std::vector<quint32> sequence = {})
+{
     return AniFile({Frames(frames, storedSize, png), std::move(sequence), {}, 3, {}});
 }
 
 // The largest square size s with frames * s * s within the pixel budget.
-int SizeAtBudget(int frames) {
+int SizeAtBudget(int frames)
+{
     return static_cast<int>(std::sqrt(static_cast<double>(platform::kMaxAniTotalPixels) / frames));
 }
-int FramesAtBudget(int size) {
-    return static_cast<int>(std::min<std::int64_t>(platform::kMaxAniFrames, platform::kMaxAniTotalPixels / (std::int64_t{size} * size)));
+int FramesAtBudget(int size)
+{
+    return static_cast<int>(
+        std::min<std::int64_t>(platform::kMaxAniFrames, platform::kMaxAniTotalPixels / (std::int64_t{size} * size)));
 }
 
-std::vector<Case> Cases() {
+std::vector<Case> Cases()
+{
     const int maxFrames = platform::kMaxAniFrames;
     const int small = std::min(SizeAtBudget(maxFrames), platform::kMaxCursorImageSize);
     const int big = platform::kMaxCursorImageSize;
@@ -89,7 +95,8 @@ std::vector<Case> Cases() {
     };
 }
 
-long StatusKb(const char* field) {
+long StatusKb(const char* field)
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     const std::string key = std::string(field) + ":";
@@ -99,27 +106,31 @@ long StatusKb(const char* field) {
 }
 
 // Makes VmHWM start again from the current resident size (Linux 4.0 on).
-bool ResetPeak() {
+bool ResetPeak()
+{
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
     clear.flush();
     return static_cast<bool>(clear);
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 template <typename F>
-double Millis(F&& f) {
+double Millis(F&& f)
+{
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One case in a process of its own, so its peak memory is its own.
-int RunCase(const Case& c, long runs, int argc, char** argv) {
+int RunCase(const Case& c, long runs, int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -137,7 +148,9 @@ int RunCase(const Case& c, long runs, int argc, char** argv) {
     const std::int64_t frames = qFromLittleEndian<quint32>(bytes.constData() + 12 + 8 + 4);
 
     // Warm: the first run would also count loading the PNG plugin and the like.
-    { const platform::AniLoadResult warm = platform::ReadAnimatedCursor(path, c.size); }
+    {
+        const platform::AniLoadResult warm = platform::ReadAnimatedCursor(path, c.size);
+    }
     const long before = StatusKb("VmRSS");
     const bool peakKnown = ResetPeak();
     std::vector<double> load, player;
@@ -146,8 +159,9 @@ int RunCase(const Case& c, long runs, int argc, char** argv) {
         load.push_back(Millis([&] { result = platform::ReadAnimatedCursor(path, c.size); }));
         if (!result) {
             if (r + 1 == runs) {
-                std::printf("%-46s %5d %6lld %8.0f  %-10s %9.1f %9s %9s\n", c.name, c.size, static_cast<long long>(frames),
-                            static_cast<double>(bytes.size()) / 1024.0, platform::AniErrorName(result.error), Median(load), "-", "-");
+                std::printf("%-46s %5d %6lld %8.0f  %-10s %9.1f %9s %9s\n", c.name, c.size,
+                            static_cast<long long>(frames), static_cast<double>(bytes.size()) / 1024.0,
+                            platform::AniErrorName(result.error), Median(load), "-", "-");
                 std::printf("    %s\n", qPrintable(QString::fromStdString(platform::DescribeAniError(result))));
             }
             continue;
@@ -157,17 +171,19 @@ int RunCase(const Case& c, long runs, int argc, char** argv) {
         if (r + 1 == runs) {
             // Data and player both held: what the program holds after start-up.
             const double peak = peakKnown ? static_cast<double>(StatusKb("VmHWM") - before) / 1024.0 : -1.0;
-            std::printf("%-46s %5d %6lld %8.0f  %-10s %9.1f %9.1f %9.1f\n", c.name, c.size, static_cast<long long>(frames),
-                        static_cast<double>(bytes.size()) / 1024.0, "accepted", Median(load), Median(player), peak);
+            std::printf("%-46s %5d %6lld %8.0f  %-10s %9.1f %9.1f %9.1f\n", c.name, c.size,
+                        static_cast<long long>(frames), static_cast<double>(bytes.size()) / 1024.0, "accepted",
+                        Median(load), Median(player), peak);
         }
     }
     std::fflush(stdout);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     long runs = 7;
     if (argc > 2 || (argc == 2 && ((runs = std::strtol(argv[1], nullptr, 10)) < 1 || runs > kMaxRuns))) {
         std::fprintf(stderr, "usage: bench_cursor_load [runs], runs from 1 to %ld\n", kMaxRuns);

@@ -29,8 +29,7 @@ constexpr long MaxFrames = 1'000'000;
 bool ParseFrames(int argc, char** argv, long& frames)
 {
     frames = 300;
-    if (argc < 2)
-        return true;
+    if (argc < 2) return true;
     char* end = nullptr;
     frames = std::strtol(argv[1], &end, 10);
     return argc == 2 && end != argv[1] && *end == '\0' && frames > 0 && frames <= MaxFrames;
@@ -82,8 +81,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < frames; ++i) {
         view.FAngle += view.FAngleStep;
-        if (view.FAngle >= 360.0f || view.FAngle <= -360.0f)
-            view.FAngle = 0.0f;
+        if (view.FAngle >= 360.0f || view.FAngle <= -360.0f) view.FAngle = 0.0f;
         DrawFrame(gl, view);
         glFinish(); // nothing is presented, so wait for the drawing itself
     }
@@ -94,8 +92,7 @@ int main(int argc, char** argv)
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, 546, 427, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::size_t lit = 0;
-    for (std::size_t i = 0; i < rgba.size(); i += 4)
-        lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
 
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("frames: %ld in %.3f s, %.1f frames/s, %.3f ms/frame\n", frames, elapsed.count(),

@@ -14,10 +14,12 @@ constexpr int kCursorSize = 32;
 
 void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-bool Consistent(const platform::AnimatedCursorData& cursor) {
+bool Consistent(const platform::AnimatedCursorData& cursor)
+{
     const auto frames = static_cast<int>(cursor.frames.size());
     if (frames < 1 || frames > platform::kMaxAniFrames) return false;
-    if (cursor.sequence.empty() || cursor.sequence.size() > static_cast<std::size_t>(platform::kMaxAniSteps)) return false;
+    if (cursor.sequence.empty() || cursor.sequence.size() > static_cast<std::size_t>(platform::kMaxAniSteps))
+        return false;
     if (cursor.sequence.size() != cursor.stepMillis.size()) return false;
     for (const int frame : cursor.sequence)
         if (frame < 0 || frame >= frames) return false;
@@ -31,15 +33,17 @@ bool Consistent(const platform::AnimatedCursorData& cursor) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     // libpng's complaints about broken frames would flood the output.
     qInstallMessageHandler(DropMessage);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const platform::AniLoadResult result = platform::ParseAnimatedCursor(bytes, kCursorSize);
     if (result.cursor.has_value() != (result.error == platform::AniError::None)) __builtin_trap();

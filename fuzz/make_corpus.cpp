@@ -20,7 +20,8 @@ constexpr QRgb kBlue = 0xff0000ffu;
 constexpr QRgb kWhite = 0xffffffffu;
 constexpr QRgb kBlack = 0xff000000u;
 
-std::vector<std::pair<const char*, QByteArray>> Seeds() {
+std::vector<std::pair<const char*, QByteArray>> Seeds()
+{
     const QImage pattern = Pattern(16, kRed, kBlue);
     const QByteArray cur4 = CursorFile(DibImage(pattern, 4, {3, 4}));
     const QByteArray cur1 = CursorFile(DibImage(Pattern(16, kWhite, kBlack), 1, {0, 0}));
@@ -30,7 +31,8 @@ std::vector<std::pair<const char*, QByteArray>> Seeds() {
     const QByteArray cur32Legacy =
         CursorFile({.data = Dib(pattern, 32, true), .width = 16, .height = 16, .bitCount = 32, .hotspot = {1, 2}});
     const QByteArray png = CursorFile(PngImage(pattern, {5, 5}));
-    const QByteArray sizes = IconFile(kTypeCursor, {DibImage(Pattern(16, kRed, kBlue), 4, {1, 1}), DibImage(Pattern(32, kBlue, kRed), 4, {2, 2})});
+    const QByteArray sizes = IconFile(
+        kTypeCursor, {DibImage(Pattern(16, kRed, kBlue), 4, {1, 1}), DibImage(Pattern(32, kBlue, kRed), 4, {2, 2})});
 
     return {
         {"one_frame_4bit", AniFile({.frames = {cur4}})},
@@ -48,9 +50,10 @@ std::vector<std::pair<const char*, QByteArray>> Seeds() {
     };
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
         return 2;

@@ -7,14 +7,10 @@
 
 void AdvanceAngle(ViewState& view)
 {
-    view.FAngle = static_cast<float>(static_cast<double>(view.FAngle) +
-                                     static_cast<double>(view.FAngleStep));
+    view.FAngle = static_cast<float>(static_cast<double>(view.FAngle) + static_cast<double>(view.FAngleStep));
     if (std::fabs(view.FAngle) >= 360.0f) {
         view.FAngle = 0.0f;
     }
 }
 
-std::string AngleText(float angle)
-{
-    return "Angle=" + StatusNumberText(angle);
-}
+std::string AngleText(float angle) { return "Angle=" + StatusNumberText(angle); }

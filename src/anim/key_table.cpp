@@ -8,23 +8,14 @@ constexpr char kEscape = 27;
 
 // ASCII only: the key table has no other letters, and the C locale's
 // tolower would depend on the user's settings for bytes above 127.
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Sums are formed in double and rounded once, when stored.
-float Add(float value, double delta)
-{
-    return static_cast<float>(static_cast<double>(value) + delta);
-}
+float Add(float value, double delta) { return static_cast<float>(static_cast<double>(value) + delta); }
 
-float Toggle(float component)
-{
-    return static_cast<float>(1.0 - static_cast<double>(component));
-}
+float Toggle(float component) { return static_cast<float>(1.0 - static_cast<double>(component)); }
 
-}  // namespace
+} // namespace
 
 KeyAction ApplyKey(ViewState& view, char key, bool fullScreenMode)
 {
@@ -32,11 +23,8 @@ KeyAction ApplyKey(ViewState& view, char key, bool fullScreenMode)
         return fullScreenMode ? KeyAction::LeaveFullScreen : KeyAction::Close;
     }
     switch (AsciiLower(key)) {
-    case ' ':
-        return KeyAction::ToggleTimer;
-    case 'r':
-        view.FAngleStep = -view.FAngleStep;
-        break;
+    case ' ': return KeyAction::ToggleTimer;
+    case 'r': view.FAngleStep = -view.FAngleStep; break;
     case 'm':
         if (!(view.FAngleStep > 50.0f)) {
             view.FAngleStep = Add(view.FAngleStep, 10.0);
@@ -47,18 +35,10 @@ KeyAction ApplyKey(ViewState& view, char key, bool fullScreenMode)
             view.FAngleStep = Add(view.FAngleStep, -10.0);
         }
         break;
-    case 'x':
-        view.FAxisX = Toggle(view.FAxisX);
-        break;
-    case 'y':
-        view.FAxisY = Toggle(view.FAxisY);
-        break;
-    case 'z':
-        view.FAxisZ = Toggle(view.FAxisZ);
-        break;
-    case 'h':
-        view.FShowSatellite = !view.FShowSatellite;
-        break;
+    case 'x': view.FAxisX = Toggle(view.FAxisX); break;
+    case 'y': view.FAxisY = Toggle(view.FAxisY); break;
+    case 'z': view.FAxisZ = Toggle(view.FAxisZ); break;
+    case 'h': view.FShowSatellite = !view.FShowSatellite; break;
     case 's':
         if (!(view.FScale > 4.0f)) {
             view.FScale = Add(view.FScale, 0.2);
@@ -80,8 +60,7 @@ KeyAction ApplyKey(ViewState& view, char key, bool fullScreenMode)
             view.FDepth = Add(view.FDepth, -1.0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return KeyAction::None;
 }

@@ -9,8 +9,7 @@ namespace {
 // step longer than exact decimals would make it.
 float AdvanceComponent(float value, double step, float resetValue)
 {
-    if (value >= 1.0)
-        return resetValue;
+    if (value >= 1.0) return resetValue;
     return static_cast<float>(value + step);
 }
 

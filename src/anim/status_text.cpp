@@ -9,8 +9,7 @@ std::string StatusNumberText(double value)
 {
     // Longest output: sign, 15 digits, point, "e-308".
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, 15);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, result.ptr);
 }
 
@@ -23,7 +22,7 @@ std::string ScalePercentText(float scale)
     return "Scale=" + StatusNumberText(percent) + "%";
 }
 
-}  // namespace
+} // namespace
 
 std::array<PanelText, 6> StatusPanelTexts(const ViewState& view)
 {

@@ -99,8 +99,10 @@ void TfrmOPGLRC::FormKeyPress(char Key)
     case KeyAction::LeaveFullScreen: LeaveFullScreen(); break;
     case KeyAction::Close: Close(); break;
     case KeyAction::ToggleTimer:
-        if (Timer->Enabled()) Timer->SetEnabled(false);
-        else if (!Timer->SetEnabled(true)) return;
+        if (Timer->Enabled())
+            Timer->SetEnabled(false);
+        else if (!Timer->SetEnabled(true))
+            return;
         break;
     case KeyAction::None: break;
     }

@@ -15,7 +15,7 @@ class MainMenu;
 class MenuItem;
 class StatusBar;
 class Timer;
-}
+} // namespace platform
 
 // Whether the scene fills the whole screen; alive for the whole run.
 inline bool FullScreenMode = false;

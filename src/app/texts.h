@@ -7,6 +7,16 @@
 #include <array>
 #include <string_view>
 
+// clang-format off
+#pragma once
+
+// Every text the program shows. The menu captions and the help text are
+// kept as the Big5 (code page 950) bytes the program stores; DecodeCp950
+// turns them into UTF-8 for display. "&" marks a menu accelerator.
+
+#include <array>
+#include <string_view>
+
 inline constexpr std::string_view kFormCaption = "OpenGL Cube Demo 4";
 
 inline constexpr std::string_view kHint =
@@ -66,3 +76,4 @@ inline constexpr std::array<InitialStatusPanel, 7> kInitialStatusPanels = {{
     {"Depth", 70},
     {"Scale %", 50},
 }};
+// clang-format on

@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
@@ -51,7 +51,7 @@ std::string AsciiOnly(std::string_view bytes)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::string DecodeCp950(std::string_view bytes)
 {

@@ -6,7 +6,9 @@
 namespace platform {
 
 // A loaded animated cursor; it plays wherever it is shown.
-namespace qt { class AnimatedCursor; }
+namespace qt {
+class AnimatedCursor;
+}
 struct AnimatedCursorDeleter {
     void operator()(qt::AnimatedCursor* cursor) const;
 };

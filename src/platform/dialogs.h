@@ -17,8 +17,7 @@ enum class ModalResult { None, OK, Yes, No };
 // A modal message dialog captioned by its kind ("Information", "Confirm",
 // ...), with that kind's icon. Yes, else OK, is the default button; No, else
 // OK, answers Esc and the dialog's close box.
-ModalResult MessageDlg(const Form& owner, const std::string& text, MsgDlgType type, unsigned buttons,
-                       int helpContext);
+ModalResult MessageDlg(const Form& owner, const std::string& text, MsgDlgType type, unsigned buttons, int helpContext);
 
 // A plain modal box without icon, captioned with the application title.
 void ShowMessage(const Form& owner, const std::string& text);

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-namespace qt { class FormWindow; }
+namespace qt {
+class FormWindow;
+}
 class MainMenu;
 class StatusBar;
 
@@ -57,7 +59,7 @@ public:
     // has run.
     void SetWindowState(WindowState state);
     WindowState GetWindowState() const;
-    int OuterWidth() const;  // device pixels
+    int OuterWidth() const; // device pixels
     int OuterHeight() const;
 
     // The cursor registered under index (cursor_registry.h) over the client area.

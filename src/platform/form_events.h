@@ -6,13 +6,13 @@ namespace platform {
 
 // What the form's window is told to do, in order.
 enum class FormEvent {
-    Activate,    // raise OnActivate, then report ActivateHandled
-    Resize,      // raise OnResize
-    Paint,       // raise OnPaint
-    CloseQuery,  // raise OnCloseQuery, then report CloseQueryAnswered
-    Quit,        // end the message loop
-    PostPaint,   // ask for a paint through the event loop
-    PostClose,   // report CloseRequested again through the event loop
+    Activate,   // raise OnActivate, then report ActivateHandled
+    Resize,     // raise OnResize
+    Paint,      // raise OnPaint
+    CloseQuery, // raise OnCloseQuery, then report CloseQueryAnswered
+    Quit,       // end the message loop
+    PostPaint,  // ask for a paint through the event loop
+    PostClose,  // report CloseRequested again through the event loop
 };
 
 using FormEvents = std::vector<FormEvent>;

@@ -11,11 +11,11 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned kExceptionMaskBits = 0x3F;  // invalid ... precision
+constexpr unsigned kExceptionMaskBits = 0x3F; // invalid ... precision
 constexpr unsigned kRoundingShift = 10;
 constexpr unsigned kRoundingBits = 0x3;
 
-}  // namespace
+} // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -30,13 +30,11 @@ unsigned MxcsrFor(unsigned current, unsigned controlWord)
 {
     const unsigned masks = controlWord & kExceptionMaskBits;
     const unsigned rounding = (controlWord >> kRoundingShift) & kRoundingBits;
-    const unsigned fieldBits = (kExceptionMaskBits << kMxcsrMaskShift) |
-                               (kRoundingBits << kMxcsrRoundingShift);
-    return (current & ~fieldBits) | (masks << kMxcsrMaskShift) |
-           (rounding << kMxcsrRoundingShift);
+    const unsigned fieldBits = (kExceptionMaskBits << kMxcsrMaskShift) | (kRoundingBits << kMxcsrRoundingShift);
+    return (current & ~fieldBits) | (masks << kMxcsrMaskShift) | (rounding << kMxcsrRoundingShift);
 }
 
-}  // namespace
+} // namespace
 
 void SetFpuControlWord(unsigned short controlWord)
 {
@@ -98,7 +96,7 @@ int FenvRounding(unsigned field)
     }
 }
 
-}  // namespace
+} // namespace
 
 void SetFpuControlWord(unsigned short controlWord)
 {
@@ -114,10 +112,7 @@ void SetFpuControlWord(unsigned short controlWord)
     lastControlWord = controlWord;
 }
 
-unsigned short GetFpuControlWord()
-{
-    return lastControlWord;
-}
+unsigned short GetFpuControlWord() { return lastControlWord; }
 
 #endif
 

@@ -65,7 +65,7 @@ int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelForma
 
 // A GL rendering context (compatibility profile: GL 1.1 immediate mode).
 class GlContext;
-GlContext* CreateContext(DeviceContext* dc);   // null on failure
+GlContext* CreateContext(DeviceContext* dc);        // null on failure
 bool MakeCurrent(DeviceContext* dc, GlContext* rc); // (null, null) releases
 bool DeleteContext(GlContext* rc);
 bool IsCurrent(DeviceContext* dc, GlContext* rc);

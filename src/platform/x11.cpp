@@ -67,7 +67,7 @@ public:
         if (notify->atom != extents_ || notify->state != XCB_PROPERTY_NEW_VALUE) return false;
         const auto it = watched_.find(notify->window);
         if (it != watched_.end() && it->second) {
-            const auto changed = it->second;  // the callback may stop the watch
+            const auto changed = it->second; // the callback may stop the watch
             changed();
         }
         return false;

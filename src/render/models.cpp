@@ -30,6 +30,8 @@ void Play(GlApi& gl, GLenum kind, std::span<const ModelCommand> commands)
 
 // The first pair has no normal of its own: it takes whatever was current,
 // which in a running animation is the last normal of the previous frame.
+// Laid out by hand, a primitive a line.
+// clang-format off
 constexpr ModelCommand RingOuterWall[] = {
     V(1, 0, 0), V(1, 0, -0.1f),
     N(1, 1, 0), V(0, 1, 0), V(0, 1, -0.1f),
@@ -110,6 +112,7 @@ constexpr ModelCommand PyramidSides[] = {
     N(-1, 1, 1), V(0, -1, 2),
     N(1, 1, 1), V(2, -1, 0),
 };
+// clang-format on
 
 } // namespace
 
@@ -131,8 +134,7 @@ void DrawHexPrism(GlApi& gl, double dx, double dy)
 
 void DrawCube(GlApi& gl)
 {
-    for (const auto& face : CubeFaces)
-        Play(gl, GL_POLYGON, face);
+    for (const auto& face : CubeFaces) Play(gl, GL_POLYGON, face);
 }
 
 void DrawPyramid(GlApi& gl)

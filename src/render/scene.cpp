@@ -20,15 +20,10 @@ struct PrismStep {
     double dx, dy;
 };
 constexpr PrismStep HexClusterSteps[] = {
-    {-0.4, 0.2}, {0.3, 0.0}, {0.3, 0.0},
-    {-0.45, -0.2}, {0.3, 0.0},
-    {-0.45, -0.2}, {0.3, 0.0}, {0.3, 0.0},
+    {-0.4, 0.2}, {0.3, 0.0}, {0.3, 0.0}, {-0.45, -0.2}, {0.3, 0.0}, {-0.45, -0.2}, {0.3, 0.0}, {0.3, 0.0},
 };
 
-void SetFrontMaterial(GlApi& gl, const GLfloat* colour)
-{
-    gl.Materialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colour);
-}
+void SetFrontMaterial(GlApi& gl, const GLfloat* colour) { gl.Materialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, colour); }
 
 void DrawRing(GlApi& gl, const ViewState& view)
 {
@@ -53,8 +48,7 @@ void DrawHexCluster(GlApi& gl, const ViewState& view)
     SetFrontMaterial(gl, HexMaterial);
     gl.Enable(GL_NORMALIZE);
     gl.Scalef(view.FScale, view.FScale, view.FScale);
-    for (const PrismStep& step : HexClusterSteps)
-        DrawHexPrism(gl, step.dx, step.dy);
+    for (const PrismStep& step : HexClusterSteps) DrawHexPrism(gl, step.dx, step.dy);
 }
 
 void DrawSatellite(GlApi& gl, ViewState& view)
@@ -91,7 +85,6 @@ void DrawFrame(GlApi& gl, ViewState& view)
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawRing(gl, view);
     DrawHexCluster(gl, view);
-    if (view.FShowSatellite)
-        DrawSatellite(gl, view);
+    if (view.FShowSatellite) DrawSatellite(gl, view);
     gl.SwapBuffers();
 }

@@ -34,8 +34,8 @@ struct SeenBox {
 class BoxAnswerer {
 public:
     struct Answer {
-        QString click;              // button caption, e.g. "&No"
-        int key = 0;                // or a key sent to the box, e.g. Qt::Key_Escape
+        QString click;                   // button caption, e.g. "&No"
+        int key = 0;                     // or a key sent to the box, e.g. Qt::Key_Escape
         std::function<void()> whileOpen; // runs while the box is up
     };
 

@@ -1,5 +1,5 @@
-#include "support/ani_fixtures.h"
 #include "platform/qt/cursor_player.h"
+#include "support/ani_fixtures.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -8,15 +8,16 @@
 
 #include <memory>
 
-using platform::qt::AnimatedCursor;
 using platform::AnimatedCursorData;
+using platform::qt::AnimatedCursor;
 
 namespace {
 
 // Frames told apart by their hotspot, which the targets' QCursor carries.
 QPoint HotspotOf(int frame) { return QPoint(2 + 3 * frame, 1 + 5 * frame); }
 
-AnimatedCursorData Cursor(const std::vector<int>& sequence, int millis) {
+AnimatedCursorData Cursor(const std::vector<int>& sequence, int millis)
+{
     const QRgb colors[] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu};
     AnimatedCursorData data;
     for (int frame = 0; frame < 3; ++frame)
@@ -31,13 +32,14 @@ public:
     int changes = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
         if (event->type() == QEvent::CursorChange) ++changes;
         return false;
     }
 };
 
-}  // namespace
+} // namespace
 
 class TestAnimatedCursor : public QObject {
     Q_OBJECT
@@ -51,7 +53,8 @@ private slots:
     void restsWithoutTargets();
 };
 
-void TestAnimatedCursor::followsTheSequence() {
+void TestAnimatedCursor::followsTheSequence()
+{
     QWidget widget;
     widget.resize(200, 150);
     widget.show();
@@ -61,7 +64,7 @@ void TestAnimatedCursor::followsTheSequence() {
 
     const AnimatedCursorData data = Cursor({0, 0, 1, 2, 1}, 15);
     AnimatedCursor player(data);
-    QVERIFY(!player.IsAnimating());  // no target yet
+    QVERIFY(!player.IsAnimating()); // no target yet
     QList<QPoint> shown;
     connect(&player, &AnimatedCursor::FrameChanged, &widget, [&](int) { shown.append(widget.cursor().hotSpot()); });
     player.Apply(&widget);
@@ -80,13 +83,15 @@ void TestAnimatedCursor::followsTheSequence() {
     QCOMPARE(counter.changes, changesPerSet * (1 + static_cast<int>(shown.size())));
 }
 
-void TestAnimatedCursor::staysStill_data() {
+void TestAnimatedCursor::staysStill_data()
+{
     QTest::addColumn<QList<int>>("sequence");
     QTest::newRow("one step") << QList<int>{1};
     QTest::newRow("every step on one frame") << QList<int>{1, 1, 1};
 }
 
-void TestAnimatedCursor::staysStill() {
+void TestAnimatedCursor::staysStill()
+{
     QFETCH(QList<int>, sequence);
 
     QWidget widget;
@@ -101,7 +106,8 @@ void TestAnimatedCursor::staysStill() {
     QCOMPARE(changes.count(), 0);
 }
 
-void TestAnimatedCursor::animatesWindows() {
+void TestAnimatedCursor::animatesWindows()
+{
     QWindow window;
     window.resize(120, 90);
     window.show();
@@ -118,7 +124,8 @@ void TestAnimatedCursor::animatesWindows() {
     QCOMPARE(shown[1], HotspotOf(0));
 }
 
-void TestAnimatedCursor::outlivesTargetsAndLeavesThemTheLastFrame() {
+void TestAnimatedCursor::outlivesTargetsAndLeavesThemTheLastFrame()
+{
     QWidget stays;
     stays.show();
     auto goes = std::make_unique<QWidget>();
@@ -141,7 +148,8 @@ void TestAnimatedCursor::outlivesTargetsAndLeavesThemTheLastFrame() {
     QCOMPARE(stays.cursor().hotSpot(), last);
 }
 
-void TestAnimatedCursor::restsWithoutTargets() {
+void TestAnimatedCursor::restsWithoutTargets()
+{
     AnimatedCursor player(Cursor({0, 1}, 5));
     {
         QWidget gone;

@@ -37,10 +37,7 @@ using platform::testing::WidgetOf;
 
 QWidget* W(TfrmOPGLRC& form) { return WidgetOf(form); }
 
-QString PanelText(TfrmOPGLRC& form, int index)
-{
-    return QString::fromStdString(form.StatusBar1->PanelText(index));
-}
+QString PanelText(TfrmOPGLRC& form, int index) { return QString::fromStdString(form.StatusBar1->PanelText(index)); }
 
 void ResetRunState()
 {
@@ -62,8 +59,8 @@ QColor GrabPixel(const QPoint& global)
 void ClickScene(TfrmOPGLRC& form)
 {
     const QPoint scene = W(form)->mapToGlobal(QPoint(270, 150));
-    gui_support::RunTool("xdotool", {"mousemove", QString::number(scene.x()), QString::number(scene.y()),
-                                     "click", "1"});
+    gui_support::RunTool("xdotool",
+                         {"mousemove", QString::number(scene.x()), QString::number(scene.y()), "click", "1"});
     QTest::qWait(200);
 }
 
@@ -95,7 +92,8 @@ private:
         started_ = nullptr;
         TfrmOPGLRC::EventTrace = [this, events](std::string_view e) {
             if (events) events->emplace_back(e);
-            if (started_ && e == "FormResize") resizeSizes_.emplace_back(started_->OuterWidth(), started_->OuterHeight());
+            if (started_ && e == "FormResize")
+                resizeSizes_.emplace_back(started_->OuterWidth(), started_->OuterHeight());
         };
         if (cursorFile.rfind("/nonexistent", 0) == 0) answerer.Queue({QStringLiteral("OK"), 0, {}});
         auto form = std::make_unique<TfrmOPGLRC>();
@@ -170,8 +168,14 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QStringList{QStringLiteral("OK")});
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        QVERIFY2(qAbs(box.geometry.center().x() - screen.center().x()) <= 2, qPrintable(QString("%1,%2").arg(box.geometry.x()).arg(box.geometry.y())));
-        QVERIFY2(qAbs(box.geometry.center().y() - screen.center().y()) <= 2, qPrintable(QString("%1,%2 %3x%4").arg(box.geometry.x()).arg(box.geometry.y()).arg(box.geometry.width()).arg(box.geometry.height())));
+        QVERIFY2(qAbs(box.geometry.center().x() - screen.center().x()) <= 2,
+                 qPrintable(QString("%1,%2").arg(box.geometry.x()).arg(box.geometry.y())));
+        QVERIFY2(qAbs(box.geometry.center().y() - screen.center().y()) <= 2,
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(box.geometry.x())
+                                .arg(box.geometry.y())
+                                .arg(box.geometry.width())
+                                .arg(box.geometry.height())));
 
         // Layout.
         QVERIFY(QTest::qWaitFor([&] { return Settled(*form); }, kSettleMs));
@@ -265,8 +269,8 @@ private slots:
             QCOMPARE(panels[i - 1]->width(), 70);
         }
         W(*form)->resize(700, 500);
-        QVERIFY(QTest::qWaitFor([&] { return ViewWidth == W(*form)->frameGeometry().width() &&
-                                             W(*form)->width() == 700; }, kSettleMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ViewWidth == W(*form)->frameGeometry().width() && W(*form)->width() == 700; }, kSettleMs));
         glGetIntegerv(GL_VIEWPORT, viewport);
         QCOMPARE(viewport[0], 0);
         QCOMPARE(viewport[1], 0);
@@ -359,7 +363,7 @@ private slots:
         QCOMPARE(box.title, QString::fromStdString(platform::ApplicationTitle()));
         QVERIFY(!form->Timer->Enabled());
         QCOMPARE(PanelText(*form, 0), QStringLiteral("marker")); // the handler ended early
-        QTest::keyClick(W(*form), Qt::Key_Space); // and the next try works
+        QTest::keyClick(W(*form), Qt::Key_Space);                // and the next try works
         QVERIFY(form->Timer->Enabled());
     }
 
@@ -512,8 +516,10 @@ private slots:
             QTest::qWait(500);
         };
         answerer.Queue({box == "exit" ? QStringLiteral("&No") : QStringLiteral("OK"), 0, closeFromWindowManager});
-        if (box == "exit") QTest::keyClick(W(*form), Qt::Key_Escape);
-        else form->Help1->Click();
+        if (box == "exit")
+            QTest::keyClick(W(*form), Qt::Key_Escape);
+        else
+            form->Help1->Click();
         QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
         QTest::qWait(500);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -625,7 +631,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("spin.ani"));
         AniLayout layout;
         layout.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32, {3, 4})),
-                       CursorFile(DibImage(Filled(32, 0xFF00FF00), 32, {3, 4}))};
+                         CursorFile(DibImage(Filled(32, 0xFF00FF00), 32, {3, 4}))};
         layout.displayRate = 3; // 50 ms a frame
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -35,11 +35,13 @@ QString WindowId(const QString& display, const QString& name)
 
 bool WaitForWindow(const QString& display, const QString& name, QString* id = nullptr)
 {
-    return QTest::qWaitFor([&] {
-        const QString found = WindowId(display, name);
-        if (id) *id = found;
-        return !found.isEmpty();
-    }, kWaitMs);
+    return QTest::qWaitFor(
+        [&] {
+            const QString found = WindowId(display, name);
+            if (id) *id = found;
+            return !found.isEmpty();
+        },
+        kWaitMs);
 }
 
 QString Tool(const QString& display, const QString& program, const QStringList& args)
@@ -79,10 +81,12 @@ struct RunningProgram {
         if (!process.waitForStarted()) return false;
         // "Cursor not loaded" comes first unless a cursor file is installed.
         QString box;
-        const bool boxShown = QTest::qWaitFor([&] {
-            box = WindowId(display, "cubedemo4");
-            return !box.isEmpty();
-        }, 3000);
+        const bool boxShown = QTest::qWaitFor(
+            [&] {
+                box = WindowId(display, "cubedemo4");
+                return !box.isEmpty();
+            },
+            3000);
         if (boxShown) {
             PressIn(display, box, "Return");
             if (!QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs)) {
@@ -139,7 +143,8 @@ class TestProgram : public QObject {
         std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return false;
-        const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+        const bool refused =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
         ::close(fd);
         return refused;
     }
@@ -169,28 +174,32 @@ private slots:
         QTemporaryFile fdFile;
         QVERIFY(fdFile.open());
         xvfb_.setStandardOutputFile(fdFile.fileName());
-        xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                            "-extension", "GLX"});
+        xvfb_.start("Xvfb",
+                    {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-extension", "GLX"});
         QVERIFY(xvfb_.waitForStarted());
         xvfbPid_ = xvfb_.processId();
         QString display;
-        QVERIFY(QTest::qWaitFor([&] {
-            QFile f(fdFile.fileName());
-            if (!f.open(QIODevice::ReadOnly)) return false;
-            const QByteArray number = f.readAll().trimmed();
-            if (number.isEmpty()) return false;
-            display = ":" + QString::fromLatin1(number);
-            return true;
-        }, kWaitMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QFile f(fdFile.fileName());
+                if (!f.open(QIODevice::ReadOnly)) return false;
+                const QByteArray number = f.readAll().trimmed();
+                if (number.isEmpty()) return false;
+                display = ":" + QString::fromLatin1(number);
+                return true;
+            },
+            kWaitMs));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         wm_.setProcessEnvironment(env);
         wm_.start("openbox", {});
         // openbox now and then quits at once on a fresh server; start it again.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (wm_.state() == QProcess::NotRunning) wm_.start("openbox", {});
-            return Tool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        }, kWaitMs));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (wm_.state() == QProcess::NotRunning) wm_.start("openbox", {});
+                return Tool(display, "xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
+            kWaitMs));
 
         noGlxDisplay_ = display;
     }
@@ -227,8 +236,10 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
-        if (display.isEmpty()) env.remove("DISPLAY");
-        else env.insert("DISPLAY", display);
+        if (display.isEmpty())
+            env.remove("DISPLAY");
+        else
+            env.insert("DISPLAY", display);
         p.setProcessEnvironment(env);
         p.start(CUBEDEMO_EXE, {});
         QVERIFY(p.waitForFinished(kWaitMs));
@@ -243,8 +254,10 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("output");
-        QTest::newRow("--help") << "--help" << "Usage: cubedemo4";
-        QTest::newRow("--version") << "--version" << "cubedemo4 4.0";
+        QTest::newRow("--help") << "--help"
+                                << "Usage: cubedemo4";
+        QTest::newRow("--version") << "--version"
+                                   << "cubedemo4 4.0";
     }
 
     // Printed and done: the display is never asked for (there is none).
@@ -280,8 +293,8 @@ private slots:
         // openbox's default theme: the close button sits 11 px from the
         // frame's right edge, 10 px below its top.
         const QPoint closeButton(238 + 546 - 11, 179 + 10);
-        Tool(display, "xdotool", {"mousemove", QString::number(closeButton.x()), QString::number(closeButton.y()),
-                                  "click", "1"});
+        Tool(display, "xdotool",
+             {"mousemove", QString::number(closeButton.x()), QString::number(closeButton.y()), "click", "1"});
         QString confirm;
         QVERIFY(WaitForWindow(display, "Confirm", &confirm));
         PressIn(display, confirm, "Escape");
@@ -325,8 +338,7 @@ private slots:
             QCOMPARE(shot.size(), QSize(544, 402));
             bool anyLit = false;
             for (int y = 30; y < shot.height() - 30; y += 4)
-                for (int x = 0; x < shot.width(); x += 4)
-                    anyLit = anyLit || shot.pixelColor(x, y) != QColor(Qt::black);
+                for (int x = 0; x < shot.width(); x += 4) anyLit = anyLit || shot.pixelColor(x, y) != QColor(Qt::black);
             QCOMPARE(anyLit, drawn);
             const QColor statusBar = shot.pixelColor(shot.width() - 20, shot.height() - 10);
             QVERIFY(statusBar.lightness() > 150);

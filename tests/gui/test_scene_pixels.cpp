@@ -47,8 +47,7 @@ struct FrameImage {
     // Window coordinates, origin bottom left as GL has them.
     Pixel At(int x, int y) const
     {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return {};
+        if (x < 0 || y < 0 || x >= width || y >= height) return {};
         const auto i = static_cast<std::size_t>(y * width + x);
         return {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], depth[i]};
     }
@@ -56,8 +55,7 @@ struct FrameImage {
     bool AllBlack() const
     {
         for (std::size_t i = 0; i < rgba.size(); i += 4)
-            if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0)
-                return false;
+            if (rgba[i] != 0 || rgba[i + 1] != 0 || rgba[i + 2] != 0) return false;
         return true;
     }
 };
@@ -112,15 +110,15 @@ private:
 
 Mat4 RingPlacement(const ViewState& v, float angle)
 {
-    return Mat4::Translation(0, 0, -v.FDepth) * Mat4::Rotation(15, 1, 0, 0)
-           * Mat4::Rotation(angle, v.FAxisX, v.FAxisY, v.FAxisZ) * Mat4::Scaling(v.FScale, v.FScale, v.FScale);
+    return Mat4::Translation(0, 0, -v.FDepth) * Mat4::Rotation(15, 1, 0, 0) *
+           Mat4::Rotation(angle, v.FAxisX, v.FAxisY, v.FAxisZ) * Mat4::Scaling(v.FScale, v.FScale, v.FScale);
 }
 
 // Points well inside visible faces, in each group's model units.
 const Vec3 RingProbes[] = {{0.45, 0.45, 0}, {-0.45, 0.45, 0}, {-0.45, -0.45, 0}, {0.45, -0.45, 0}};
 const Vec3 PrismCentres[] = {
-    {-0.3, 0.2, 0}, {0.0, 0.2, 0}, {0.3, 0.2, 0}, {-0.15, 0, 0},
-    {0.15, 0, 0}, {-0.3, -0.2, 0}, {0.0, -0.2, 0}, {0.3, -0.2, 0},
+    {-0.3, 0.2, 0}, {0.0, 0.2, 0},   {0.3, 0.2, 0},  {-0.15, 0, 0},
+    {0.15, 0, 0},   {-0.3, -0.2, 0}, {0.0, -0.2, 0}, {0.3, -0.2, 0},
 };
 
 bool IsRingBlue(const Pixel& p) { return p.r < 30 && p.b > 150 && p.b > p.g + 40; }
@@ -194,8 +192,7 @@ void TestScenePixels::initTestCase()
 
 void TestScenePixels::cleanupTestCase()
 {
-    if (context_)
-        context_->doneCurrent();
+    if (context_) context_->doneCurrent();
     real_.SetActive(false);
 }
 
@@ -317,11 +314,11 @@ void TestScenePixels::nearAndFarPlanesCutTheScene()
     const Mat4 cluster = RingPlacement(view, -view.FAngle);
     for (const Vec3& p : PrismCentres) {
         const Pixel px = Sample(cluster, p);
-        QVERIFY2(IsClusterRed(px) == drawn, "prism at " + QByteArray(testgl::ToString(p).c_str()) + ": " + Describe(px));
+        QVERIFY2(IsClusterRed(px) == drawn,
+                 "prism at " + QByteArray(testgl::ToString(p).c_str()) + ": " + Describe(px));
     }
     QVERIFY2(IsBlack(Sample(cluster, {0, 0, 0})), "the scene's centre is not black");
-    if (!drawn)
-        QVERIFY2(frame.AllBlack(), "something of the scene was drawn");
+    if (!drawn) QVERIFY2(frame.AllBlack(), "something of the scene was drawn");
 }
 
 QTEST_MAIN(TestScenePixels)

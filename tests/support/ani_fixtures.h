@@ -26,41 +26,46 @@ inline constexpr quint32 kAfSequence = 2;
 inline constexpr quint16 kTypeIcon = 1;
 inline constexpr quint16 kTypeCursor = 2;
 
-inline QByteArray U16(quint16 value) {
+inline QByteArray U16(quint16 value)
+{
     char bytes[2];
     qToLittleEndian(value, bytes);
     return QByteArray(bytes, 2);
 }
 
-inline QByteArray U32(quint32 value) {
+inline QByteArray U32(quint32 value)
+{
     char bytes[4];
     qToLittleEndian(value, bytes);
     return QByteArray(bytes, 4);
 }
 
-inline QByteArray Dwords(const std::vector<quint32>& values) {
+inline QByteArray Dwords(const std::vector<quint32>& values)
+{
     QByteArray out;
     for (const quint32 v : values) out += U32(v);
     return out;
 }
 
-inline void PatchU32(QByteArray& bytes, qsizetype at, quint32 value) {
-    qToLittleEndian(value, bytes.data() + at);
-}
+inline void PatchU32(QByteArray& bytes, qsizetype at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
 
 // id, size, data and a pad byte when the size is odd.
-inline QByteArray Chunk(QByteArrayView id, QByteArrayView data) {
+inline QByteArray Chunk(QByteArrayView id, QByteArrayView data)
+{
     QByteArray out = id.toByteArray() + U32(static_cast<quint32>(data.size())) + data.toByteArray();
     if (data.size() % 2 != 0) out += '\0';
     return out;
 }
 
-inline QByteArray List(QByteArrayView type, QByteArrayView content) {
+inline QByteArray List(QByteArrayView type, QByteArrayView content)
+{
     return Chunk("LIST", type.toByteArray() + content.toByteArray());
 }
 
-inline QByteArray Riff(QByteArrayView form, QByteArrayView chunks) {
-    return QByteArray("RIFF") + U32(static_cast<quint32>(4 + chunks.size())) + form.toByteArray() + chunks.toByteArray();
+inline QByteArray Riff(QByteArrayView form, QByteArrayView chunks)
+{
+    return QByteArray("RIFF") + U32(static_cast<quint32>(4 + chunks.size())) + form.toByteArray() +
+           chunks.toByteArray();
 }
 
 // Every member of the layouts below has an initialiser, so a designated
@@ -74,7 +79,8 @@ struct AniHeader {
     quint32 headerSize = 36;
 };
 
-inline QByteArray Anih(const AniHeader& h) {
+inline QByteArray Anih(const AniHeader& h)
+{
     // cbSize, nFrames, nSteps, iWidth, iHeight, iBitCount, nPlanes, iDispRate, bFlags
     return Chunk("anih", Dwords({h.headerSize, h.frames, h.steps, 0, 0, 0, 0, h.displayRate, h.flags}));
 }
@@ -84,14 +90,15 @@ struct IconImage {
     QByteArray data{};
     int width = 0;
     int height = 0;
-    int bitCount = 0;  // icons only; cursors store the hotspot there
-    QPoint hotspot{};  // cursors only
+    int bitCount = 0; // icons only; cursors store the hotspot there
+    QPoint hotspot{}; // cursors only
 };
 
 // A DIB as icons store it. Pixels with alpha below 128 get the AND bit and
 // black colour; 32-bit images keep their alpha unless legacyAlpha asks for
 // all-zero alpha bytes (old files that rely on the mask alone).
-inline QByteArray Dib(const QImage& source, int bitCount, bool legacyAlpha = false) {
+inline QByteArray Dib(const QImage& source, int bitCount, bool legacyAlpha = false)
+{
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
     const int height = image.height();
@@ -118,7 +125,8 @@ inline QByteArray Dib(const QImage& source, int bitCount, bool legacyAlpha = fal
     QByteArray out;
     out += Dwords({40, static_cast<quint32>(width), static_cast<quint32>(2 * height)});
     out += U16(1) + U16(static_cast<quint16>(bitCount));
-    out += Dwords({0, static_cast<quint32>((xorStride + andStride) * height), 0, 0, static_cast<quint32>(palette.size()), 0});
+    out += Dwords(
+        {0, static_cast<quint32>((xorStride + andStride) * height), 0, 0, static_cast<quint32>(palette.size()), 0});
     for (const QRgb c : palette) {
         out += static_cast<char>(qBlue(c));
         out += static_cast<char>(qGreen(c));
@@ -131,8 +139,12 @@ inline QByteArray Dib(const QImage& source, int bitCount, bool legacyAlpha = fal
         for (int x = 0; x < width; ++x) {
             const QRgb c = opaque(x, row) || bitCount == 32 ? image.pixel(x, row) : 0;
             switch (bitCount) {
-            case 1: bytes[x / 8] = static_cast<unsigned char>(bytes[x / 8] | paletteIndex(x, row) << (7 - x % 8)); break;
-            case 4: bytes[x / 2] = static_cast<unsigned char>(bytes[x / 2] | paletteIndex(x, row) << (x % 2 == 0 ? 4 : 0)); break;
+            case 1:
+                bytes[x / 8] = static_cast<unsigned char>(bytes[x / 8] | paletteIndex(x, row) << (7 - x % 8));
+                break;
+            case 4:
+                bytes[x / 2] = static_cast<unsigned char>(bytes[x / 2] | paletteIndex(x, row) << (x % 2 == 0 ? 4 : 0));
+                break;
             case 8: bytes[x] = static_cast<unsigned char>(paletteIndex(x, row)); break;
             case 24:
             case 32: {
@@ -157,7 +169,8 @@ inline QByteArray Dib(const QImage& source, int bitCount, bool legacyAlpha = fal
     return out;
 }
 
-inline QByteArray Png(const QImage& image) {
+inline QByteArray Png(const QImage& image)
+{
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -165,27 +178,34 @@ inline QByteArray Png(const QImage& image) {
     return out;
 }
 
-inline IconImage DibImage(const QImage& image, int bitCount, QPoint hotspot = {}) {
-    return {.data = Dib(image, bitCount), .width = image.width(), .height = image.height(),
-            .bitCount = bitCount, .hotspot = hotspot};
+inline IconImage DibImage(const QImage& image, int bitCount, QPoint hotspot = {})
+{
+    return {.data = Dib(image, bitCount),
+            .width = image.width(),
+            .height = image.height(),
+            .bitCount = bitCount,
+            .hotspot = hotspot};
 }
 
-inline IconImage PngImage(const QImage& image, QPoint hotspot = {}) {
-    return {.data = Png(image), .width = image.width(), .height = image.height(),
-            .bitCount = 32, .hotspot = hotspot};
+inline IconImage PngImage(const QImage& image, QPoint hotspot = {})
+{
+    return {.data = Png(image), .width = image.width(), .height = image.height(), .bitCount = 32, .hotspot = hotspot};
 }
 
 // ICONDIR, its 16-byte entries, then the images in order.
-inline QByteArray IconFile(quint16 type, const std::vector<IconImage>& images) {
+inline QByteArray IconFile(quint16 type, const std::vector<IconImage>& images)
+{
     QByteArray out = U16(0) + U16(type) + U16(static_cast<quint16>(images.size()));
     quint32 offset = static_cast<quint32>(6 + 16 * images.size());
     for (const IconImage& image : images) {
         out += static_cast<char>(image.width >= 256 ? 0 : image.width);
         out += static_cast<char>(image.height >= 256 ? 0 : image.height);
-        out += '\0';  // colour count
-        out += '\0';  // reserved
-        if (type == kTypeCursor) out += U16(static_cast<quint16>(image.hotspot.x())) + U16(static_cast<quint16>(image.hotspot.y()));
-        else out += U16(1) + U16(static_cast<quint16>(image.bitCount));
+        out += '\0'; // colour count
+        out += '\0'; // reserved
+        if (type == kTypeCursor)
+            out += U16(static_cast<quint16>(image.hotspot.x())) + U16(static_cast<quint16>(image.hotspot.y()));
+        else
+            out += U16(1) + U16(static_cast<quint16>(image.bitCount));
         out += U32(static_cast<quint32>(image.data.size())) + U32(offset);
         offset += static_cast<quint32>(image.data.size());
     }
@@ -196,14 +216,15 @@ inline QByteArray IconFile(quint16 type, const std::vector<IconImage>& images) {
 inline QByteArray CursorFile(const IconImage& image) { return IconFile(kTypeCursor, {image}); }
 
 struct AniLayout {
-    std::vector<QByteArray> frames{};  // whole .ico/.cur files
-    std::vector<quint32> sequence{};   // empty: no "seq " chunk and no sequence flag
-    std::vector<quint32> rates{};      // empty: no "rate" chunk
+    std::vector<QByteArray> frames{}; // whole .ico/.cur files
+    std::vector<quint32> sequence{};  // empty: no "seq " chunk and no sequence flag
+    std::vector<quint32> rates{};     // empty: no "rate" chunk
     quint32 displayRate = 10;
-    QByteArray extraChunks{};          // put before the frames, e.g. an INFO list
+    QByteArray extraChunks{}; // put before the frames, e.g. an INFO list
 };
 
-inline QByteArray AniFile(const AniLayout& layout) {
+inline QByteArray AniFile(const AniLayout& layout)
+{
     const bool sequenced = !layout.sequence.empty();
     QByteArray chunks = Anih({
         .frames = static_cast<quint32>(layout.frames.size()),
@@ -222,7 +243,8 @@ inline QByteArray AniFile(const AniLayout& layout) {
 
 // A square test image that shows flips, shifts and mask errors: a transparent
 // block in the top-left corner, the rest in stripes of two colours.
-inline QImage Pattern(int size, QRgb first, QRgb second) {
+inline QImage Pattern(int size, QRgb first, QRgb second)
+{
     QImage image(size, size, QImage::Format_ARGB32);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -232,10 +254,11 @@ inline QImage Pattern(int size, QRgb first, QRgb second) {
     return image;
 }
 
-inline QImage Filled(int size, QRgb color) {
+inline QImage Filled(int size, QRgb color)
+{
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(color);
     return image;
 }
 
-}  // namespace ani_fixtures
+} // namespace ani_fixtures

@@ -20,10 +20,7 @@ struct Vec3 {
 };
 
 inline double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline double Length(Vec3 a) { return std::sqrt(Dot(a, a)); }
 inline double Distance(Vec3 a, Vec3 b) { return Length(a - b); }
 inline std::string ToString(Vec3 a)
@@ -51,8 +48,7 @@ struct Mat4 {
     {
         Mat4 r;
         const double length = std::sqrt(x * x + y * y + z * z);
-        if (length == 0.0)
-            return r;
+        if (length == 0.0) return r;
         x /= length;
         y /= length;
         z /= length;
@@ -64,8 +60,7 @@ struct Mat4 {
             {x * z * t - y * s, y * z * t + x * s, z * z * t + c},
         };
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                r.a[i][j] = m[i][j];
+            for (int j = 0; j < 3; ++j) r.a[i][j] = m[i][j];
         return r;
     }
 
@@ -75,8 +70,7 @@ struct Mat4 {
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) {
                 double sum = 0;
-                for (int k = 0; k < 4; ++k)
-                    sum += l.a[i][k] * r.a[k][j];
+                for (int k = 0; k < 4; ++k) sum += l.a[i][k] * r.a[k][j];
                 p.a[i][j] = sum;
             }
         return p;
@@ -94,8 +88,7 @@ struct Mat4 {
     {
         std::array<double, 16> out{};
         for (int col = 0; col < 4; ++col)
-            for (int row = 0; row < 4; ++row)
-                out[static_cast<std::size_t>(col * 4 + row)] = a[row][col];
+            for (int row = 0; row < 4; ++row) out[static_cast<std::size_t>(col * 4 + row)] = a[row][col];
         return out;
     }
 };

@@ -15,8 +15,23 @@
 namespace testgl {
 
 enum class GlOp {
-    Clear, Enable, BlendFunc, Lightfv, Materialfv, MatrixMode, LoadIdentity, Translatef,
-    Rotatef, Scalef, Viewport, Perspective, Begin, End, Normal3f, Vertex3f, SwapBuffers,
+    Clear,
+    Enable,
+    BlendFunc,
+    Lightfv,
+    Materialfv,
+    MatrixMode,
+    LoadIdentity,
+    Translatef,
+    Rotatef,
+    Scalef,
+    Viewport,
+    Perspective,
+    Begin,
+    End,
+    Normal3f,
+    Vertex3f,
+    SwapBuffers,
 };
 
 // One call as made. Enum arguments go to `enums`, numbers (or the four
@@ -55,19 +70,16 @@ inline std::vector<Face> FacesOf(const RecordedPrimitive& p)
     std::vector<Face> faces;
     switch (p.kind) {
     case GL_POLYGON:
-        if (v.size() >= 3)
-            faces.push_back({v, v.back()});
+        if (v.size() >= 3) faces.push_back({v, v.back()});
         break;
     case GL_TRIANGLE_FAN:
-        for (std::size_t i = 1; i + 1 < v.size(); ++i)
-            faces.push_back({{v[0], v[i], v[i + 1]}, v[i + 1]});
+        for (std::size_t i = 1; i + 1 < v.size(); ++i) faces.push_back({{v[0], v[i], v[i + 1]}, v[i + 1]});
         break;
     case GL_QUAD_STRIP:
         for (std::size_t i = 0; i + 3 < v.size(); i += 2)
             faces.push_back({{v[i], v[i + 1], v[i + 3], v[i + 2]}, v[i + 3]});
         break;
-    default:
-        break;
+    default: break;
     }
     return faces;
 }
@@ -88,8 +100,7 @@ inline Vec3 WindingNormal(const Face& f)
 inline Vec3 Centroid(const Face& f)
 {
     Vec3 c;
-    for (const auto& corner : f.corners)
-        c = c + corner.position;
+    for (const auto& corner : f.corners) c = c + corner.position;
     return (1.0 / static_cast<double>(f.corners.size())) * c;
 }
 
@@ -162,8 +173,7 @@ public:
     }
     void End() override
     {
-        if (!open_)
-            ++misuse_;
+        if (!open_) ++misuse_;
         open_ = false;
         Add({GlOp::End});
     }
@@ -211,8 +221,7 @@ private:
     void Add(GlCall call) { calls_.push_back(call); }
     void OutsidePrimitive()
     {
-        if (open_)
-            ++misuse_;
+        if (open_) ++misuse_;
     }
     Mat4& Current() { return mode_ == GL_PROJECTION ? projection_ : modelView_; }
     // A matrix call: multiplies the selected matrix by `by` on the right.

@@ -1,5 +1,5 @@
-#include "support/ani_fixtures.h"
 #include "platform/qt/cursor_file.h"
+#include "support/ani_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,7 +21,7 @@ using platform::AniError;
 namespace platform {
 // Lets QCOMPARE print error names.
 char* toString(AniError error) { return qstrdup(AniErrorName(error)); }
-}  // namespace platform
+} // namespace platform
 
 namespace {
 
@@ -33,7 +33,8 @@ constexpr QRgb kBlack = 0xff000000u;
 
 QByteArray SmallCursor(QRgb color = kRed) { return CursorFile(DibImage(Pattern(16, color, kBlue), 4, {1, 1})); }
 
-QByteArray ThreeFrameFile() {
+QByteArray ThreeFrameFile()
+{
     return AniFile({.frames = {SmallCursor(kRed), SmallCursor(kGreen), SmallCursor(kWhite)},
                     .sequence = {0, 1, 2, 1},
                     .rates = {6, 12, 0, 60},
@@ -41,7 +42,8 @@ QByteArray ThreeFrameFile() {
 }
 
 // A file whose RIFF size still fits after cutting it to n bytes.
-QByteArray CutTo(const QByteArray& file, qsizetype n) {
+QByteArray CutTo(const QByteArray& file, qsizetype n)
+{
     QByteArray cut = file.left(n);
     if (n >= 8) PatchU32(cut, 4, static_cast<quint32>(n - 8));
     return cut;
@@ -52,7 +54,8 @@ qsizetype DataOf(const QByteArray& file, const char* id) { return file.indexOf(i
 
 QByteArray WithAnih(const AniHeader& header, const QByteArray& rest) { return Riff("ACON", Anih(header) + rest); }
 
-QByteArray FramList(const std::vector<QByteArray>& frames) {
+QByteArray FramList(const std::vector<QByteArray>& frames)
+{
     QByteArray icons;
     for (const QByteArray& f : frames) icons += Chunk("icon", f);
     return List("fram", icons);
@@ -60,7 +63,7 @@ QByteArray FramList(const std::vector<QByteArray>& frames) {
 
 QList<int> ToList(const std::vector<int>& values) { return QList<int>(values.begin(), values.end()); }
 
-}  // namespace
+} // namespace
 
 class TestAniCursor : public QObject {
     Q_OBJECT
@@ -94,7 +97,8 @@ private:
     QTemporaryDir dir_;
 };
 
-void TestAniCursor::readsSequenceAndTiming_data() {
+void TestAniCursor::readsSequenceAndTiming_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("frames");
     QTest::addColumn<QList<int>>("sequence");
@@ -103,27 +107,32 @@ void TestAniCursor::readsSequenceAndTiming_data() {
     const QByteArray one = SmallCursor(kRed);
     const QByteArray two = SmallCursor(kGreen);
     QTest::newRow("one frame") << AniFile({.frames = {one}}) << 1 << QList<int>{0} << QList<int>{167};
-    QTest::newRow("frames in order at the display rate")
-        << AniFile({.frames = {one, two, one}, .displayRate = 6}) << 3 << QList<int>{0, 1, 2} << QList<int>{100, 100, 100};
+    QTest::newRow("frames in order at the display rate") << AniFile({.frames = {one, two, one}, .displayRate = 6}) << 3
+                                                         << QList<int>{0, 1, 2} << QList<int>{100, 100, 100};
     QTest::newRow("rate and seq") << ThreeFrameFile() << 3 << QList<int>{0, 1, 2, 1} << QList<int>{100, 200, 50, 1000};
     QTest::newRow("zero rates fall back to one jiffy")
-        << AniFile({.frames = {one, two}, .rates = {0, 6}, .displayRate = 0}) << 2 << QList<int>{0, 1} << QList<int>{17, 100};
+        << AniFile({.frames = {one, two}, .rates = {0, 6}, .displayRate = 0}) << 2 << QList<int>{0, 1}
+        << QList<int>{17, 100};
     QTest::newRow("huge rate is clamped")
         << AniFile({.frames = {one}, .rates = {0xffffffffu}}) << 1 << QList<int>{0} << QList<int>{INT_MAX};
     QTest::newRow("seq without the sequence flag is ignored")
         << AniFile({.frames = {one, two}, .displayRate = 6, .extraChunks = Chunk("seq ", Dwords({1, 1, 1}))}) << 2
         << QList<int>{0, 1} << QList<int>{100, 100};
     QTest::newRow("INFO list, unknown and odd-sized chunks are skipped")
-        << AniFile({.frames = {one}, .displayRate = 6, .extraChunks = List("INFO", Chunk("INAM", "abc")) + Chunk("junk", "x")})
+        << AniFile({.frames = {one},
+                    .displayRate = 6,
+                    .extraChunks = List("INFO", Chunk("INAM", "abc")) + Chunk("junk", "x")})
         << 1 << QList<int>{0} << QList<int>{100};
     QTest::newRow("bytes after the RIFF size are ignored")
         << AniFile({.frames = {one}, .displayRate = 6}) + "trailing" << 1 << QList<int>{0} << QList<int>{100};
     QByteArray noFinalPad = Anih({}) + FramList({one}) + Chunk("junk", "x");
     noFinalPad.chop(1);
-    QTest::newRow("pad byte missing after the last chunk") << Riff("ACON", noFinalPad) << 1 << QList<int>{0} << QList<int>{167};
+    QTest::newRow("pad byte missing after the last chunk")
+        << Riff("ACON", noFinalPad) << 1 << QList<int>{0} << QList<int>{167};
 }
 
-void TestAniCursor::readsSequenceAndTiming() {
+void TestAniCursor::readsSequenceAndTiming()
+{
     QFETCH(QByteArray, file);
     QFETCH(int, frames);
     QFETCH(QList<int>, sequence);
@@ -140,22 +149,27 @@ void TestAniCursor::readsSequenceAndTiming() {
     }
 }
 
-void TestAniCursor::decodesPixels_data() {
+void TestAniCursor::decodesPixels_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QImage>("expected");
 
     // Odd width: every format needs row padding.
     const QImage twoColour = Pattern(21, kRed, kBlue);
     const QImage blackWhite = Pattern(21, kWhite, kBlack);
-    auto ani = [](const IconImage& image, quint16 type = kTypeCursor) { return AniFile({.frames = {IconFile(type, {image})}}); };
+    auto ani = [](const IconImage& image, quint16 type = kTypeCursor) {
+        return AniFile({.frames = {IconFile(type, {image})}});
+    };
     QTest::newRow("1 bit") << ani(DibImage(blackWhite, 1)) << blackWhite;
     QTest::newRow("4 bit") << ani(DibImage(twoColour, 4)) << twoColour;
     QTest::newRow("8 bit") << ani(DibImage(twoColour, 8)) << twoColour;
     QTest::newRow("24 bit") << ani(DibImage(twoColour, 24)) << twoColour;
     QTest::newRow("32 bit with alpha") << ani(DibImage(twoColour, 32)) << twoColour;
-    QTest::newRow("32 bit, zero alpha, mask decides") << ani({.data = Dib(twoColour, 32, true), .width = 21, .height = 21, .bitCount = 32}) << twoColour;
+    QTest::newRow("32 bit, zero alpha, mask decides")
+        << ani({.data = Dib(twoColour, 32, true), .width = 21, .height = 21, .bitCount = 32}) << twoColour;
     const QByteArray noMask = Dib(twoColour, 32).chopped(4 * 21);
-    QTest::newRow("32 bit with alpha needs no mask") << ani({.data = noMask, .width = 21, .height = 21, .bitCount = 32}) << twoColour;
+    QTest::newRow("32 bit with alpha needs no mask")
+        << ani({.data = noMask, .width = 21, .height = 21, .bitCount = 32}) << twoColour;
     QTest::newRow("PNG") << ani(PngImage(twoColour)) << twoColour;
     QTest::newRow("icon type") << ani(DibImage(twoColour, 8), kTypeIcon) << twoColour;
     const QImage big = Pattern(256, kGreen, kRed);
@@ -165,10 +179,12 @@ void TestAniCursor::decodesPixels_data() {
     QByteArray fullPalette = Dib(twoColour, 4);
     PatchU32(fullPalette, 32, 0);
     fullPalette.insert(40 + 3 * 4, QByteArray(13 * 4, '\0'));
-    QTest::newRow("4 bit, clrUsed 0 means 16 colours") << ani({.data = fullPalette, .width = 21, .height = 21}) << twoColour;
+    QTest::newRow("4 bit, clrUsed 0 means 16 colours")
+        << ani({.data = fullPalette, .width = 21, .height = 21}) << twoColour;
 }
 
-void TestAniCursor::decodesPixels() {
+void TestAniCursor::decodesPixels()
+{
     QFETCH(QByteArray, file);
     QFETCH(QImage, expected);
 
@@ -186,7 +202,8 @@ void TestAniCursor::decodesPixels() {
                                      .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'))));
 }
 
-void TestAniCursor::scalesAsQtDoes_data() {
+void TestAniCursor::scalesAsQtDoes_data()
+{
     QTest::addColumn<QSize>("stored");
     QTest::addColumn<int>("size");
 
@@ -202,40 +219,48 @@ void TestAniCursor::scalesAsQtDoes_data() {
     QTest::newRow("64 x 32 to 32") << QSize(64, 32) << 32;
 }
 
-void TestAniCursor::scalesAsQtDoes() {
+void TestAniCursor::scalesAsQtDoes()
+{
     QFETCH(QSize, stored);
     QFETCH(int, size);
 
     // Every colour and alpha differs, so any change of filter shows.
     QImage image(stored, QImage::Format_ARGB32);
     for (int y = 0; y < stored.height(); ++y)
-        for (int x = 0; x < stored.width(); ++x) image.setPixel(x, y, qRgba(x * 37 % 256, y * 59 % 256, (x ^ y) % 256, (x * 7 + y * 3) % 256));
-    const QByteArray file = AniFile({{CursorFile({Dib(image, 32), stored.width(), stored.height(), 32, {}})}, {}, {}, 10, {}});
+        for (int x = 0; x < stored.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 37 % 256, y * 59 % 256, (x ^ y) % 256, (x * 7 + y * 3) % 256));
+    const QByteArray file =
+        AniFile({{CursorFile({Dib(image, 32), stored.width(), stored.height(), 32, {}})}, {}, {}, 10, {}});
 
     const platform::AniLoadResult result = platform::ParseAnimatedCursor(file, size);
     QVERIFY2(result, qPrintable(result.detail));
-    const QImage expected = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(result.cursor->frames.at(0).image, expected);
 }
 
-void TestAniCursor::picksClosestImage_data() {
+void TestAniCursor::picksClosestImage_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("size");
     QTest::addColumn<uint>("color");
 
-    const QByteArray sizes = AniFile({.frames = {IconFile(
-        kTypeCursor, {DibImage(Filled(16, kRed), 24), DibImage(Filled(32, kGreen), 24), DibImage(Filled(48, kBlue), 24)})}});
+    const QByteArray sizes =
+        AniFile({.frames = {IconFile(kTypeCursor, {DibImage(Filled(16, kRed), 24), DibImage(Filled(32, kGreen), 24),
+                                                   DibImage(Filled(48, kBlue), 24)})}});
     QTest::newRow("exact size") << sizes << 32 << uint{kGreen};
     QTest::newRow("tie between 32 and 48 takes 48") << sizes << 40 << uint{kBlue};
     QTest::newRow("tie between 16 and 32 takes 32") << sizes << 24 << uint{kGreen};
     QTest::newRow("larger than all") << sizes << 100 << uint{kBlue};
     QTest::newRow("smaller than all") << sizes << 8 << uint{kRed};
-    const QByteArray depths = AniFile({.frames = {IconFile(
-        kTypeIcon, {DibImage(Filled(32, kRed), 4), DibImage(Filled(32, kBlue), 24), DibImage(Filled(32, kGreen), 8)})}});
+    const QByteArray depths =
+        AniFile({.frames = {IconFile(kTypeIcon, {DibImage(Filled(32, kRed), 4), DibImage(Filled(32, kBlue), 24),
+                                                 DibImage(Filled(32, kGreen), 8)})}});
     QTest::newRow("same size icons: deepest colour") << depths << 32 << uint{kBlue};
 }
 
-void TestAniCursor::picksClosestImage() {
+void TestAniCursor::picksClosestImage()
+{
     QFETCH(QByteArray, file);
     QFETCH(int, size);
     QFETCH(uint, color);
@@ -247,7 +272,8 @@ void TestAniCursor::picksClosestImage() {
     QCOMPARE(image.pixel(size / 2, size / 2), QRgb{color});
 }
 
-void TestAniCursor::placesHotspot_data() {
+void TestAniCursor::placesHotspot_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<int>("size");
     QTest::addColumn<QPoint>("hotspot");
@@ -259,13 +285,15 @@ void TestAniCursor::placesHotspot_data() {
     QTest::newRow("scaled up") << cursor(16, {15, 7}) << 32 << QPoint(30, 14);
     QTest::newRow("scaled down") << cursor(48, {47, 24}) << 32 << QPoint(31, 16);
     QTest::newRow("outside the image is clamped") << cursor(16, {40, 2}) << 32 << QPoint(30, 4);
-    QTest::newRow("icon: the centre") << AniFile({.frames = {IconFile(kTypeIcon, {DibImage(Pattern(16, kRed, kBlue), 8)})}})
+    QTest::newRow("icon: the centre") << AniFile(
+                                             {.frames = {IconFile(kTypeIcon, {DibImage(Pattern(16, kRed, kBlue), 8)})}})
                                       << 32 << QPoint(16, 16);
     QTest::newRow("PNG cursor") << AniFile({.frames = {CursorFile(PngImage(Pattern(32, kRed, kBlue), {9, 10}))}}) << 32
                                 << QPoint(9, 10);
 }
 
-void TestAniCursor::placesHotspot() {
+void TestAniCursor::placesHotspot()
+{
     QFETCH(QByteArray, file);
     QFETCH(int, size);
     QFETCH(QPoint, hotspot);
@@ -275,7 +303,8 @@ void TestAniCursor::placesHotspot() {
     QCOMPARE(result.cursor->frames.at(0).hotspot, hotspot);
 }
 
-void TestAniCursor::rejects_data() {
+void TestAniCursor::rejects_data()
+{
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<AniError>("error");
 
@@ -293,7 +322,8 @@ void TestAniCursor::rejects_data() {
     QTest::newRow("shorter than a RIFF header") << valid.left(11) << AniError::Truncated;
     QTest::newRow("wrong magic") << QByteArray("RIFX") + valid.mid(4) << AniError::BadMagic;
     QTest::newRow("wrong form type") << Riff("AVI ", valid.mid(12)) << AniError::BadMagic;
-    QTest::newRow("RIFF size past the end") << patched(valid, 4, static_cast<quint32>(valid.size())) << AniError::Truncated;
+    QTest::newRow("RIFF size past the end")
+        << patched(valid, 4, static_cast<quint32>(valid.size())) << AniError::Truncated;
     QTest::newRow("RIFF size too small for the form type") << patched(valid, 4, 2) << AniError::Truncated;
     QTest::newRow("chunk size past the end") << patched(valid, 16, 0xfffffff0u) << AniError::Truncated;
     QTest::newRow("icon size past the end") << patched(three, DataOf(three, "icon") - 4, 5000) << AniError::Truncated;
@@ -305,46 +335,62 @@ void TestAniCursor::rejects_data() {
 
     // Header
     QTest::newRow("no anih") << Riff("ACON", FramList({frame})) << AniError::BadHeader;
-    QTest::newRow("short anih") << Riff("ACON", Chunk("anih", Dwords({36, 1, 1, 0, 0})) + FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("short anih") << Riff("ACON", Chunk("anih", Dwords({36, 1, 1, 0, 0})) + FramList({frame}))
+                                << AniError::BadHeader;
     QTest::newRow("two anih") << Riff("ACON", Anih({}) + Anih({}) + FramList({frame})) << AniError::BadHeader;
-    QTest::newRow("two fram lists") << Riff("ACON", Anih({}) + FramList({frame}) + FramList({frame})) << AniError::BadHeader;
+    QTest::newRow("two fram lists") << Riff("ACON", Anih({}) + FramList({frame}) + FramList({frame}))
+                                    << AniError::BadHeader;
     QTest::newRow("raw frames") << WithAnih({.flags = 0}, FramList({frame})) << AniError::BadHeader;
     QTest::newRow("sequence of zero steps")
-        << WithAnih({.steps = 0, .flags = kAfIcon | kAfSequence}, Chunk("seq ", {}) + FramList({frame})) << AniError::BadHeader;
+        << WithAnih({.steps = 0, .flags = kAfIcon | kAfSequence}, Chunk("seq ", {}) + FramList({frame}))
+        << AniError::BadHeader;
 
     // Counts
     QTest::newRow("zero frames") << WithAnih({.frames = 0}, FramList({})) << AniError::NoFrames;
     QTest::newRow("no fram list") << Riff("ACON", Anih({})) << AniError::NoFrames;
-    QTest::newRow("fram list with no icon chunk") << WithAnih({}, List("fram", Chunk("junk", "abcd"))) << AniError::FrameCountMismatch;
+    QTest::newRow("fram list with no icon chunk")
+        << WithAnih({}, List("fram", Chunk("junk", "abcd"))) << AniError::FrameCountMismatch;
     QTest::newRow("absurd frame count") << WithAnih({.frames = 100000}, FramList({frame})) << AniError::TooLarge;
-    QTest::newRow("one frame over the limit") << WithAnih({.frames = platform::kMaxAniFrames + 1}, FramList({frame})) << AniError::TooLarge;
-    QTest::newRow("absurd step count")
-        << WithAnih({.steps = 0x40000000u, .flags = kAfIcon | kAfSequence}, Chunk("seq ", Dwords({0})) + FramList({frame}))
-        << AniError::TooLarge;
-    QTest::newRow("fewer frames than declared") << WithAnih({.frames = 3}, FramList({frame, frame})) << AniError::FrameCountMismatch;
-    QTest::newRow("more frames than declared") << WithAnih({.frames = 1}, FramList({frame, frame})) << AniError::FrameCountMismatch;
+    QTest::newRow("one frame over the limit")
+        << WithAnih({.frames = platform::kMaxAniFrames + 1}, FramList({frame})) << AniError::TooLarge;
+    QTest::newRow("absurd step count") << WithAnih({.steps = 0x40000000u, .flags = kAfIcon | kAfSequence},
+                                                   Chunk("seq ", Dwords({0})) + FramList({frame}))
+                                       << AniError::TooLarge;
+    QTest::newRow("fewer frames than declared")
+        << WithAnih({.frames = 3}, FramList({frame, frame})) << AniError::FrameCountMismatch;
+    QTest::newRow("more frames than declared")
+        << WithAnih({.frames = 1}, FramList({frame, frame})) << AniError::FrameCountMismatch;
 
     // Sequence and rate
-    QTest::newRow("sequence index out of range") << AniFile({.frames = {frame, frame}, .sequence = {0, 2}}) << AniError::BadSequence;
-    QTest::newRow("sequence index far out of range") << AniFile({.frames = {frame}, .sequence = {0xffffffffu}}) << AniError::BadSequence;
-    QTest::newRow("sequence flag without seq chunk") << WithAnih({.flags = kAfIcon | kAfSequence}, FramList({frame})) << AniError::BadSequence;
+    QTest::newRow("sequence index out of range")
+        << AniFile({.frames = {frame, frame}, .sequence = {0, 2}}) << AniError::BadSequence;
+    QTest::newRow("sequence index far out of range")
+        << AniFile({.frames = {frame}, .sequence = {0xffffffffu}}) << AniError::BadSequence;
+    QTest::newRow("sequence flag without seq chunk")
+        << WithAnih({.flags = kAfIcon | kAfSequence}, FramList({frame})) << AniError::BadSequence;
     QTest::newRow("seq shorter than the steps")
-        << WithAnih({.steps = 3, .flags = kAfIcon | kAfSequence}, Chunk("seq ", Dwords({0, 0})) + FramList({frame})) << AniError::BadSequence;
-    QTest::newRow("rate shorter than the steps") << AniFile({.frames = {frame, frame}, .rates = {5}}) << AniError::BadRate;
+        << WithAnih({.steps = 3, .flags = kAfIcon | kAfSequence}, Chunk("seq ", Dwords({0, 0})) + FramList({frame}))
+        << AniError::BadSequence;
+    QTest::newRow("rate shorter than the steps")
+        << AniFile({.frames = {frame, frame}, .rates = {5}}) << AniError::BadRate;
 
     // Frames
     QTest::newRow("frame is not an icon file") << withFrame("hello") << AniError::BadFrame;
-    QTest::newRow("second of three frames broken") << AniFile({.frames = {frame, "hello", frame}}) << AniError::BadFrame;
+    QTest::newRow("second of three frames broken")
+        << AniFile({.frames = {frame, "hello", frame}}) << AniError::BadFrame;
     QTest::newRow("icon directory reserved field set") << withFrame(patched(frame, 0, 1)) << AniError::BadFrame;
     QTest::newRow("resource type 3") << withFrame(U16(0) + U16(3) + frame.mid(4)) << AniError::BadFrame;
     QTest::newRow("directory lists no image") << withFrame(U16(0) + U16(2) + U16(0)) << AniError::BadFrame;
-    QTest::newRow("directory entries past the end") << withFrame(U16(0) + U16(2) + U16(2) + frame.mid(6, 16)) << AniError::BadFrame;
+    QTest::newRow("directory entries past the end")
+        << withFrame(U16(0) + U16(2) + U16(2) + frame.mid(6, 16)) << AniError::BadFrame;
     QTest::newRow("image offset past the end") << withFrame(patched(frame, 6 + 12, 0xfffffff0u)) << AniError::BadFrame;
     QTest::newRow("image size past the end") << withFrame(patched(frame, 6 + 8, 0xfffffff0u)) << AniError::BadFrame;
 
     const QImage image = Pattern(16, kRed, kBlue);
     const QByteArray dib = Dib(image, 4);
-    auto dibFrame = [&](const QByteArray& data) { return withFrame(CursorFile({.data = data, .width = 16, .height = 16})); };
+    auto dibFrame = [&](const QByteArray& data) {
+        return withFrame(CursorFile({.data = data, .width = 16, .height = 16}));
+    };
     QTest::newRow("DIB header too short") << dibFrame(dib.left(20)) << AniError::BadFrame;
     QTest::newRow("DIB header size past the data") << dibFrame(patched(dib, 0, 100000)) << AniError::BadFrame;
     QTest::newRow("DIB 16 bits per pixel") << dibFrame(dib.left(14) + U16(16) + dib.mid(16)) << AniError::BadFrame;
@@ -358,11 +404,14 @@ void TestAniCursor::rejects_data() {
     QTest::newRow("DIB palette larger than 4 bits allow") << dibFrame(patched(dib, 32, 17)) << AniError::BadFrame;
     QTest::newRow("DIB without its AND mask") << dibFrame(dib.left(dib.size() - 4 * 16)) << AniError::BadFrame;
     const QByteArray legacy32 = Dib(image, 32, true);
-    QTest::newRow("zero-alpha 32 bit DIB without its mask") << dibFrame(legacy32.left(legacy32.size() - 4 * 16)) << AniError::BadFrame;
+    QTest::newRow("zero-alpha 32 bit DIB without its mask")
+        << dibFrame(legacy32.left(legacy32.size() - 4 * 16)) << AniError::BadFrame;
     QTest::newRow("DIB cut inside the colours") << dibFrame(dib.left(60)) << AniError::BadFrame;
 
     const QByteArray png = Png(image);
-    auto pngFrame = [&](const QByteArray& data) { return withFrame(CursorFile({.data = data, .width = 16, .height = 16})); };
+    auto pngFrame = [&](const QByteArray& data) {
+        return withFrame(CursorFile({.data = data, .width = 16, .height = 16}));
+    };
     QByteArray hugePng = png;
     qToBigEndian(quint32{30000}, hugePng.data() + 16);
     qToBigEndian(quint32{30000}, hugePng.data() + 20);
@@ -374,7 +423,8 @@ void TestAniCursor::rejects_data() {
     QTest::newRow("PNG cut short") << pngFrame(png.left(png.size() / 2)) << AniError::BadFrame;
 }
 
-void TestAniCursor::rejects() {
+void TestAniCursor::rejects()
+{
     QFETCH(QByteArray, file);
     QFETCH(AniError, error);
 
@@ -384,21 +434,24 @@ void TestAniCursor::rejects() {
     QVERIFY(!result.detail.isEmpty());
 }
 
-void TestAniCursor::rejectsEveryTruncation() {
+void TestAniCursor::rejectsEveryTruncation()
+{
     const QByteArray file = ThreeFrameFile();
     QVERIFY(platform::ParseAnimatedCursor(file, 32));
     for (qsizetype n = 0; n < file.size(); ++n) {
         const platform::AniLoadResult result = platform::ParseAnimatedCursor(CutTo(file, n), 32);
-        if (result || result.error == AniError::None) QFAIL(qPrintable(QStringLiteral("cut to %1 bytes was accepted").arg(n)));
+        if (result || result.error == AniError::None)
+            QFAIL(qPrintable(QStringLiteral("cut to %1 bytes was accepted").arg(n)));
     }
 }
 
-void TestAniCursor::limitsTotalPixels_data() {
+void TestAniCursor::limitsTotalPixels_data()
+{
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("storedSize");
-    QTest::addColumn<int>("entrySize");  // what the icon directory claims
+    QTest::addColumn<int>("entrySize"); // what the icon directory claims
     QTest::addColumn<int>("size");
-    QTest::addColumn<QString>("refusal");  // empty: accepted
+    QTest::addColumn<QString>("refusal"); // empty: accepted
 
     constexpr int kMaxFrames = platform::kMaxAniFrames;
     const QString budget = QString::number(platform::kMaxAniTotalPixels);
@@ -430,7 +483,8 @@ void TestAniCursor::limitsTotalPixels_data() {
     QTest::newRow("33 frames stored at 256, the entries say 32") << 33 << 256 << 32 << 32 << stored(33, 256);
 }
 
-void TestAniCursor::limitsTotalPixels() {
+void TestAniCursor::limitsTotalPixels()
+{
     QFETCH(int, frames);
     QFETCH(int, storedSize);
     QFETCH(int, entrySize);
@@ -455,7 +509,8 @@ void TestAniCursor::limitsTotalPixels() {
     }
 }
 
-void TestAniCursor::readsFiles_data() {
+void TestAniCursor::readsFiles_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<AniError>("error");
 
@@ -470,22 +525,28 @@ void TestAniCursor::readsFiles_data() {
     QTest::newRow("missing") << dir_.filePath("missing.ani") << AniError::NotFound;
     QTest::newRow("directory") << dir_.path() << AniError::Unreadable;
     // Sparse: the size is refused before anything is read.
-    QTest::newRow("one byte over the limit") << write("huge.ani", {}, platform::kMaxAniFileBytes + 1) << AniError::TooLarge;
-    QTest::newRow("at the limit, read and parsed") << write("limit.ani", {}, platform::kMaxAniFileBytes) << AniError::BadMagic;
+    QTest::newRow("one byte over the limit")
+        << write("huge.ani", {}, platform::kMaxAniFileBytes + 1) << AniError::TooLarge;
+    QTest::newRow("at the limit, read and parsed")
+        << write("limit.ani", {}, platform::kMaxAniFileBytes) << AniError::BadMagic;
 }
 
-void TestAniCursor::readsFiles() {
+void TestAniCursor::readsFiles()
+{
     QFETCH(QString, path);
     QFETCH(AniError, error);
 
     const platform::AniLoadResult result = platform::ReadAnimatedCursor(path, 32);
     QCOMPARE(result.error, error);
     QCOMPARE(bool(result), error == AniError::None);
-    if (result) QCOMPARE(static_cast<int>(result.cursor->frames.size()), 3);
-    else QVERIFY(result.detail.contains(path));
+    if (result)
+        QCOMPARE(static_cast<int>(result.cursor->frames.size()), 3);
+    else
+        QVERIFY(result.detail.contains(path));
 }
 
-void TestAniCursor::neverBlocksOnFifoSwappedIn() {
+void TestAniCursor::neverBlocksOnFifoSwappedIn()
+{
     // The path flips between a valid file and a FIFO nobody writes to while
     // it is read over and over. A reader that looks at the path and then
     // opens it again sooner or later opens the FIFO and waits for a writer.
@@ -508,7 +569,7 @@ void TestAniCursor::neverBlocksOnFifoSwappedIn() {
     constexpr int kReads = 50000;
     std::atomic<int> reads{0};
     std::atomic<bool> stop{false};
-    QList<AniError> seen;  // the reader's results, read after it ended
+    QList<AniError> seen; // the reader's results, read after it ended
     std::unique_ptr<QThread> reader(QThread::create([&] {
         while (!stop.load()) {
             const platform::AniLoadResult result = platform::ReadAnimatedCursor(path, 16);
@@ -551,7 +612,8 @@ void TestAniCursor::neverBlocksOnFifoSwappedIn() {
     QVERIFY(seen.contains(AniError::Unreadable));
 }
 
-void TestAniCursor::describesWhyNotLoaded_data() {
+void TestAniCursor::describesWhyNotLoaded_data()
+{
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
 
@@ -572,19 +634,23 @@ void TestAniCursor::describesWhyNotLoaded_data() {
     const QString valid = write("describe-valid.ani", ThreeFrameFile());
     QTest::newRow("loaded") << valid << "no error";
     QTest::newRow("missing") << dir_.filePath("describe-missing.ani") << "no such file";
-    QTest::newRow("a file where a directory should be") << valid + "/x.ani" << "no such file";
+    QTest::newRow("a file where a directory should be") << valid + "/x.ani"
+                                                        << "no such file";
     QTest::newRow("directory") << dir_.path() << "cannot be read: not a regular file but a directory";
     QTest::newRow("FIFO") << fifo << "cannot be read: not a regular file but a FIFO";
-    QTest::newRow("not a cursor") << write("describe.gif", gif) << "not an animated cursor: starts with 'GIF8', not 'RIFF'";
+    QTest::newRow("not a cursor") << write("describe.gif", gif)
+                                  << "not an animated cursor: starts with 'GIF8', not 'RIFF'";
     QTest::newRow("over the byte limit") << write("describe-huge.ani", {}, platform::kMaxAniFileBytes + 1)
                                          << "too large: 4194305 bytes, over the limit of 4194304 bytes";
-    QTest::newRow("over the frame limit") << write("describe-frames.ani", WithAnih(manyFrames, FramList({SmallCursor()})))
-                                          << "too large: 2000 frames, over the limit of 1024 frames";
+    QTest::newRow("over the frame limit")
+        << write("describe-frames.ani", WithAnih(manyFrames, FramList({SmallCursor()})))
+        << "too large: 2000 frames, over the limit of 1024 frames";
     QTest::newRow("over the pixel budget")
         << write("describe-pixels.ani", AniFile({std::vector<QByteArray>(33, bigFrame), {}, {}, 10, {}}))
         << "too large: 33 frames store 2162688 pixels to decode, over the limit of 2097152 pixels";
-    QTest::newRow("cut short") << write("describe-cut.ani", ThreeFrameFile().left(40))
-                               << QStringLiteral("cut short: RIFF size %1 does not fit 40 bytes").arg(ThreeFrameFile().size() - 8);
+    QTest::newRow("cut short")
+        << write("describe-cut.ani", ThreeFrameFile().left(40))
+        << QStringLiteral("cut short: RIFF size %1 does not fit 40 bytes").arg(ThreeFrameFile().size() - 8);
     QTest::newRow("no frames") << write("describe-noframes.ani", Riff("ACON", Anih({})))
                                << "not a valid animated cursor: no 'fram' list";
     QTest::newRow("broken frame") << write("describe-frame.ani", AniFile({{"hello"}, {}, {}, 10, {}}))
@@ -593,7 +659,8 @@ void TestAniCursor::describesWhyNotLoaded_data() {
         << write("describe\nname\x1b.ani", gif) << "not an animated cursor: starts with 'GIF8', not 'RIFF'";
 }
 
-void TestAniCursor::describesWhyNotLoaded() {
+void TestAniCursor::describesWhyNotLoaded()
+{
     QFETCH(QString, path);
     QFETCH(QString, reason);
 
@@ -601,7 +668,8 @@ void TestAniCursor::describesWhyNotLoaded() {
     QCOMPARE(QString::fromStdString(platform::DescribeAniError(result)), reason);
 }
 
-void TestAniCursor::defaultCursorSize_data() {
+void TestAniCursor::defaultCursorSize_data()
+{
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<int>("size");
 
@@ -617,12 +685,15 @@ void TestAniCursor::defaultCursorSize_data() {
     QTest::newRow("octal-looking is decimal") << QByteArray("040") << 40;
 }
 
-void TestAniCursor::defaultCursorSize() {
+void TestAniCursor::defaultCursorSize()
+{
     QFETCH(QByteArray, value);
     QFETCH(int, size);
 
-    if (value.isNull()) qunsetenv("XCURSOR_SIZE");
-    else qputenv("XCURSOR_SIZE", value);
+    if (value.isNull())
+        qunsetenv("XCURSOR_SIZE");
+    else
+        qputenv("XCURSOR_SIZE", value);
     QCOMPARE(platform::DefaultCursorSize(), size);
 }
 

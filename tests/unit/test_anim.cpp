@@ -21,18 +21,14 @@ QStringList PanelTexts(const ViewState& view)
     return texts;
 }
 
-QStringList Panels(const char* rx, const char* ry, const char* rz, const char* step,
-                   const char* depth, const char* scale)
+QStringList Panels(const char* rx, const char* ry, const char* rz, const char* step, const char* depth,
+                   const char* scale)
 {
-    return {QString("Rx=") + rx, QString("Ry=") + ry, QString("Rz=") + rz,
-            QString("dAngle=") + step, QString("Depth=") + depth,
-            QString("Scale=") + scale + "%"};
+    return {QString("Rx=") + rx,       QString("Ry=") + ry,       QString("Rz=") + rz,
+            QString("dAngle=") + step, QString("Depth=") + depth, QString("Scale=") + scale + "%"};
 }
 
-QStringList DefaultPanels()
-{
-    return Panels("0", "1", "0", "5", "8", "100");
-}
+QStringList DefaultPanels() { return Panels("0", "1", "0", "5", "8", "100"); }
 
 // Every value one field can take from the default by any mix of the given
 // keys. Bounded, so a limit that fails to hold ends the search instead of
@@ -56,7 +52,7 @@ std::set<float> Reachable(const QByteArray& keys, const std::function<float(cons
     return seen;
 }
 
-}  // namespace
+} // namespace
 
 class TestAnim : public QObject {
     Q_OBJECT
@@ -75,7 +71,7 @@ private slots:
         QCOMPARE(view.FScale, 1.0f);
         QCOMPARE(view.FDepth, 8.0f);
         QVERIFY(view.FShowSatellite);
-        QCOMPARE(view.FSatColor[0], 0.5f);  // not part of the defaults
+        QCOMPARE(view.FSatColor[0], 0.5f); // not part of the defaults
     }
 
     void statusNumberText_data()
@@ -140,18 +136,17 @@ private slots:
             up << QString("Angle=%1").arg(5 * i);
             down << QString("Angle=%1").arg(-5 * i);
         }
-        up << "Angle=0" << "Angle=5";
-        down << "Angle=0" << "Angle=-5";
+        up << "Angle=0"
+           << "Angle=5";
+        down << "Angle=0"
+             << "Angle=-5";
         QTest::newRow("default step wraps before 360") << 0.0f << 5.0f << up;
         QTest::newRow("negative step wraps before -360") << 0.0f << -5.0f << down;
-        QTest::newRow("step change: 355 + 15 gives 0, not 10")
-            << 355.0f << 15.0f << QStringList{"Angle=0", "Angle=15"};
-        QTest::newRow("-355 - 15 gives 0")
-            << -355.0f << -15.0f << QStringList{"Angle=0", "Angle=-15"};
-        QTest::newRow("largest step")
-            << 0.0f << 55.0f
-            << QStringList{"Angle=55", "Angle=110", "Angle=165", "Angle=220", "Angle=275",
-                           "Angle=330", "Angle=0"};
+        QTest::newRow("step change: 355 + 15 gives 0, not 10") << 355.0f << 15.0f << QStringList{"Angle=0", "Angle=15"};
+        QTest::newRow("-355 - 15 gives 0") << -355.0f << -15.0f << QStringList{"Angle=0", "Angle=-15"};
+        QTest::newRow("largest step") << 0.0f << 55.0f
+                                      << QStringList{"Angle=55",  "Angle=110", "Angle=165", "Angle=220",
+                                                     "Angle=275", "Angle=330", "Angle=0"};
     }
     void ticks()
     {
@@ -181,43 +176,62 @@ private slots:
 
         const int none = static_cast<int>(KeyAction::None);
 
-        QTest::newRow("unmatched key rewrites the defaults") << QByteArray("q") << false << DefaultPanels() << true << none;
+        QTest::newRow("unmatched key rewrites the defaults")
+            << QByteArray("q") << false << DefaultPanels() << true << none;
         QTest::newRow("Enter matches nothing") << QByteArray("\r") << false << DefaultPanels() << true << none;
-        QTest::newRow("byte above 127 matches nothing") << QByteArray("\xD8\xF8") << false << DefaultPanels() << true << none;
-        QTest::newRow("M raises the step by 10") << QByteArray("M") << false << Panels("0", "1", "0", "15", "8", "100") << true << none;
-        QTest::newRow("M up to 55") << QByteArray("MMMMM") << false << Panels("0", "1", "0", "55", "8", "100") << true << none;
-        QTest::newRow("M refused above 50") << QByteArray("MMMMMMM") << false << Panels("0", "1", "0", "55", "8", "100") << true << none;
-        QTest::newRow("lower-case m") << QByteArray("mm") << false << Panels("0", "1", "0", "25", "8", "100") << true << none;
+        QTest::newRow("byte above 127 matches nothing")
+            << QByteArray("\xD8\xF8") << false << DefaultPanels() << true << none;
+        QTest::newRow("M raises the step by 10")
+            << QByteArray("M") << false << Panels("0", "1", "0", "15", "8", "100") << true << none;
+        QTest::newRow("M up to 55") << QByteArray("MMMMM") << false << Panels("0", "1", "0", "55", "8", "100") << true
+                                    << none;
+        QTest::newRow("M refused above 50")
+            << QByteArray("MMMMMMM") << false << Panels("0", "1", "0", "55", "8", "100") << true << none;
+        QTest::newRow("lower-case m") << QByteArray("mm") << false << Panels("0", "1", "0", "25", "8", "100") << true
+                                      << none;
         QTest::newRow("N refused at 5") << QByteArray("N") << false << DefaultPanels() << true << none;
         QTest::newRow("N down from 55 to 5") << QByteArray("MMMMMnnnnnn") << false << DefaultPanels() << true << none;
-        QTest::newRow("R reverses") << QByteArray("R") << false << Panels("0", "1", "0", "-5", "8", "100") << true << none;
-        QTest::newRow("N refused after R") << QByteArray("rN") << false << Panels("0", "1", "0", "-5", "8", "100") << true << none;
+        QTest::newRow("R reverses") << QByteArray("R") << false << Panels("0", "1", "0", "-5", "8", "100") << true
+                                    << none;
+        QTest::newRow("N refused after R")
+            << QByteArray("rN") << false << Panels("0", "1", "0", "-5", "8", "100") << true << none;
         QTest::newRow("R then M gives 5") << QByteArray("RM") << false << DefaultPanels() << true << none;
-        QTest::newRow("R, M, M gives 15") << QByteArray("RmM") << false << Panels("0", "1", "0", "15", "8", "100") << true << none;
-        QTest::newRow("R after M") << QByteArray("MMMMMR") << false << Panels("0", "1", "0", "-55", "8", "100") << true << none;
-        QTest::newRow("Y clears every axis") << QByteArray("Y") << false << Panels("0", "0", "0", "5", "8", "100") << true << none;
+        QTest::newRow("R, M, M gives 15")
+            << QByteArray("RmM") << false << Panels("0", "1", "0", "15", "8", "100") << true << none;
+        QTest::newRow("R after M") << QByteArray("MMMMMR") << false << Panels("0", "1", "0", "-55", "8", "100") << true
+                                   << none;
+        QTest::newRow("Y clears every axis")
+            << QByteArray("Y") << false << Panels("0", "0", "0", "5", "8", "100") << true << none;
         QTest::newRow("X and z") << QByteArray("Xz") << false << Panels("1", "1", "1", "5", "8", "100") << true << none;
         QTest::newRow("x twice") << QByteArray("xX") << false << DefaultPanels() << true << none;
         QTest::newRow("H hides the satellite") << QByteArray("H") << false << DefaultPanels() << false << none;
         QTest::newRow("h twice shows it again") << QByteArray("hH") << false << DefaultPanels() << true << none;
-        QTest::newRow("S raises the scale") << QByteArray("S") << false << Panels("0", "1", "0", "5", "8", "120") << true << none;
-        QTest::newRow("fifteen S reach 400%") << QByteArray(15, 'S') << false << Panels("0", "1", "0", "5", "8", "400") << true << none;
-        QTest::newRow("sixteenth S refused") << QByteArray(16, 's') << false << Panels("0", "1", "0", "5", "8", "400") << true << none;
-        QTest::newRow("four A reach 20%") << QByteArray(4, 'A') << false << Panels("0", "1", "0", "5", "8", "20") << true << none;
-        QTest::newRow("fifth A refused") << QByteArray(5, 'a') << false << Panels("0", "1", "0", "5", "8", "20") << true << none;
+        QTest::newRow("S raises the scale")
+            << QByteArray("S") << false << Panels("0", "1", "0", "5", "8", "120") << true << none;
+        QTest::newRow("fifteen S reach 400%")
+            << QByteArray(15, 'S') << false << Panels("0", "1", "0", "5", "8", "400") << true << none;
+        QTest::newRow("sixteenth S refused")
+            << QByteArray(16, 's') << false << Panels("0", "1", "0", "5", "8", "400") << true << none;
+        QTest::newRow("four A reach 20%")
+            << QByteArray(4, 'A') << false << Panels("0", "1", "0", "5", "8", "20") << true << none;
+        QTest::newRow("fifth A refused") << QByteArray(5, 'a') << false << Panels("0", "1", "0", "5", "8", "20") << true
+                                         << none;
         QTest::newRow("S then A returns to 100%") << QByteArray("Sa") << false << DefaultPanels() << true << none;
-        QTest::newRow("O raises the depth") << QByteArray("O") << false << Panels("0", "1", "0", "5", "9", "100") << true << none;
-        QTest::newRow("O stops at 31") << QByteArray(30, 'o') << false << Panels("0", "1", "0", "5", "31", "100") << true << none;
-        QTest::newRow("I stops at 2") << QByteArray(10, 'I') << false << Panels("0", "1", "0", "5", "2", "100") << true << none;
+        QTest::newRow("O raises the depth")
+            << QByteArray("O") << false << Panels("0", "1", "0", "5", "9", "100") << true << none;
+        QTest::newRow("O stops at 31") << QByteArray(30, 'o') << false << Panels("0", "1", "0", "5", "31", "100")
+                                       << true << none;
+        QTest::newRow("I stops at 2") << QByteArray(10, 'I') << false << Panels("0", "1", "0", "5", "2", "100") << true
+                                      << none;
         QTest::newRow("i then O") << QByteArray("iO") << false << DefaultPanels() << true << none;
-        QTest::newRow("Esc closes outside full screen") << QByteArray("\x1B") << false << DefaultPanels() << true
-                                               << static_cast<int>(KeyAction::Close);
-        QTest::newRow("Esc leaves full screen") << QByteArray("\x1B") << true << DefaultPanels() << true
-                                       << static_cast<int>(KeyAction::LeaveFullScreen);
-        QTest::newRow("space toggles the timer") << QByteArray(" ") << false << DefaultPanels() << true
-                                        << static_cast<int>(KeyAction::ToggleTimer);
-        QTest::newRow("space in full screen") << QByteArray("M ") << true << Panels("0", "1", "0", "15", "8", "100") << true
-                                     << static_cast<int>(KeyAction::ToggleTimer);
+        QTest::newRow("Esc closes outside full screen")
+            << QByteArray("\x1B") << false << DefaultPanels() << true << static_cast<int>(KeyAction::Close);
+        QTest::newRow("Esc leaves full screen")
+            << QByteArray("\x1B") << true << DefaultPanels() << true << static_cast<int>(KeyAction::LeaveFullScreen);
+        QTest::newRow("space toggles the timer")
+            << QByteArray(" ") << false << DefaultPanels() << true << static_cast<int>(KeyAction::ToggleTimer);
+        QTest::newRow("space in full screen") << QByteArray("M ") << true << Panels("0", "1", "0", "15", "8", "100")
+                                              << true << static_cast<int>(KeyAction::ToggleTimer);
     }
     void keys()
     {
@@ -236,7 +250,7 @@ private slots:
         QCOMPARE(PanelTexts(view), panels);
         QCOMPARE(view.FShowSatellite, showSatellite);
         QCOMPARE(static_cast<int>(action), lastAction);
-        QCOMPARE(view.FAngle, 125.0f);  // the clock's, never a key's
+        QCOMPARE(view.FAngle, 125.0f); // the clock's, never a key's
     }
 
     // Any mix of keys keeps each value within its range: these sets are the

@@ -15,8 +15,19 @@ using platform::FormEvents;
 namespace {
 
 enum class In {
-    Activated, ActivateHandled, ActivationOverdue, FrameKnown, Resized, Invalidated, PaintDue, PaintDueHidden,
-    StateChangeBegan, StateChangeEnded, CloseRequested, No, Yes,
+    Activated,
+    ActivateHandled,
+    ActivationOverdue,
+    FrameKnown,
+    Resized,
+    Invalidated,
+    PaintDue,
+    PaintDueHidden,
+    StateChangeBegan,
+    StateChangeEnded,
+    CloseRequested,
+    No,
+    Yes,
 };
 
 struct Step {
@@ -84,11 +95,8 @@ private slots:
 
         QTest::newRow("frame first, then the first activation") << Started;
         QTest::newRow("activation first: the resize waits for the frame") << Sequence{
-            {In::Activated, {E::Activate}},
-            {In::ActivateHandled, {}},
-            {In::Resized, {}},
-            {In::FrameKnown, {E::Resize}},
-            {In::Resized, {E::Resize}},
+            {In::Activated, {E::Activate}}, {In::ActivateHandled, {}},  {In::Resized, {}},
+            {In::FrameKnown, {E::Resize}},  {In::Resized, {E::Resize}},
         };
         QTest::newRow("the cursor box holds the first size notification, not paints") << Sequence{
             {In::FrameKnown, {}},
@@ -109,9 +117,9 @@ private slots:
             {In::Invalidated, {E::PostPaint}},
         };
         QTest::newRow("activation once per run") << After(Started, {
-            {In::Activated, {}},
-            {In::ActivationOverdue, {}},
-        });
+                                                                       {In::Activated, {}},
+                                                                       {In::ActivationOverdue, {}},
+                                                                   });
         QTest::newRow("a window manager that never activates") << Sequence{
             {In::Invalidated, {E::PostPaint}},
             {In::PaintDue, {}},
@@ -128,31 +136,34 @@ private slots:
             {In::ActivationOverdue, {}},
             {In::ActivateHandled, {E::Resize}},
         };
-        QTest::newRow("one paint per request; none while hidden") << After(Started, {
-            {In::Invalidated, {E::PostPaint}},
-            {In::Invalidated, {}},
-            {In::PaintDueHidden, {}},
-            {In::Invalidated, {E::PostPaint}},
-            {In::PaintDue, {E::Paint}},
-        });
-        QTest::newRow("a close request during a state change waits for its end") << After(Started, {
-            {In::StateChangeBegan, {}},
-            {In::CloseRequested, {}},
-            {In::Resized, {E::Resize}},
-            {In::StateChangeEnded, {E::PostClose}},
-            {In::CloseRequested, {E::CloseQuery}},
-            {In::No, {}},
-        });
-        QTest::newRow("the open question answers every close request") << After(Started, {
-            {In::CloseRequested, {E::CloseQuery}},
-            {In::CloseRequested, {}},
-            {In::CloseRequested, {}},
-            {In::No, {}},
-            {In::CloseRequested, {E::CloseQuery}},
-            {In::Yes, {E::Quit}},
-            {In::CloseRequested, {}},
-            {In::Yes, {}},
-        });
+        QTest::newRow("one paint per request; none while hidden")
+            << After(Started, {
+                                  {In::Invalidated, {E::PostPaint}},
+                                  {In::Invalidated, {}},
+                                  {In::PaintDueHidden, {}},
+                                  {In::Invalidated, {E::PostPaint}},
+                                  {In::PaintDue, {E::Paint}},
+                              });
+        QTest::newRow("a close request during a state change waits for its end")
+            << After(Started, {
+                                  {In::StateChangeBegan, {}},
+                                  {In::CloseRequested, {}},
+                                  {In::Resized, {E::Resize}},
+                                  {In::StateChangeEnded, {E::PostClose}},
+                                  {In::CloseRequested, {E::CloseQuery}},
+                                  {In::No, {}},
+                              });
+        QTest::newRow("the open question answers every close request")
+            << After(Started, {
+                                  {In::CloseRequested, {E::CloseQuery}},
+                                  {In::CloseRequested, {}},
+                                  {In::CloseRequested, {}},
+                                  {In::No, {}},
+                                  {In::CloseRequested, {E::CloseQuery}},
+                                  {In::Yes, {E::Quit}},
+                                  {In::CloseRequested, {}},
+                                  {In::Yes, {}},
+                              });
     }
 
     void sequences()
@@ -161,8 +172,9 @@ private slots:
         FormEventOrder order;
         for (std::size_t i = 0; i < sequence.size(); ++i) {
             const FormEvents got = Feed(order, sequence[i].in);
-            QVERIFY2(got == sequence[i].out, qPrintable(QString("step %1: got %2, expected %3")
-                                                            .arg(i).arg(Names(got), Names(sequence[i].out))));
+            QVERIFY2(
+                got == sequence[i].out,
+                qPrintable(QString("step %1: got %2, expected %3").arg(i).arg(Names(got), Names(sequence[i].out))));
         }
     }
 

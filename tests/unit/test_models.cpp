@@ -62,18 +62,14 @@ std::vector<Face> AllFaces(const std::vector<RecordedPrimitive>& primitives)
 {
     std::vector<Face> faces;
     for (const auto& p : primitives)
-        for (Face& f : FacesOf(p))
-            faces.push_back(std::move(f));
+        for (Face& f : FacesOf(p)) faces.push_back(std::move(f));
     return faces;
 }
 
 // Corners snapped to a grid fine enough for the models' coordinates, so that
 // the same corner sent twice as a float compares equal.
 using GridPoint = std::array<long, 3>;
-GridPoint Snap(Vec3 p)
-{
-    return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)};
-}
+GridPoint Snap(Vec3 p) { return {std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4)}; }
 
 } // namespace
 
@@ -117,8 +113,7 @@ void TestModels::primitiveKindsAndSizes()
     DrawModel(gl, model);
 
     QStringList drawn;
-    for (const auto& p : gl.Primitives())
-        drawn << KindName(p.kind) + ":" + QString::number(p.vertices.size());
+    for (const auto& p : gl.Primitives()) drawn << KindName(p.kind) + ":" + QString::number(p.vertices.size());
     QCOMPARE(drawn, primitives);
     QCOMPARE(gl.Misuse(), 0);
 
@@ -133,8 +128,7 @@ void TestModels::primitiveKindsAndSizes()
                  qPrintable(QString("unexpected call %1").arg(static_cast<int>(c.op))));
     }
     QCOMPARE(translated, translations);
-    if (translations > 0)
-        QCOMPARE(static_cast<int>(gl.Calls().front().op), static_cast<int>(GlOp::Translatef));
+    if (translations > 0) QCOMPARE(static_cast<int>(gl.Calls().front().op), static_cast<int>(GlOp::Translatef));
 }
 
 void TestModels::closedOutwardSurface_data()
@@ -180,9 +174,14 @@ void TestModels::closedOutwardSurface()
         const auto reverse = edges.find({edge.second, edge.first});
         QVERIFY2(count == 1 && reverse != edges.end() && reverse->second == 1,
                  qPrintable(QString("edge (%1,%2,%3)->(%4,%5,%6) used %7 times, its reverse %8 times")
-                                .arg(edge.first[0]).arg(edge.first[1]).arg(edge.first[2])
-                                .arg(edge.second[0]).arg(edge.second[1]).arg(edge.second[2])
-                                .arg(count).arg(reverse == edges.end() ? 0 : reverse->second)));
+                                .arg(edge.first[0])
+                                .arg(edge.first[1])
+                                .arg(edge.first[2])
+                                .arg(edge.second[0])
+                                .arg(edge.second[1])
+                                .arg(edge.second[2])
+                                .arg(count)
+                                .arg(reverse == edges.end() ? 0 : reverse->second)));
     }
     QVERIFY2(std::abs(signedVolume - volume) < 1e-5 * volume,
              qPrintable(QString("volume %1, expected %2").arg(signedVolume).arg(volume)));
@@ -324,8 +323,8 @@ void TestModels::contourLoopsAreSquaresAtTenthHeights()
         // The height is i / 10 rounded to the nearest float.
         const double exact = i / 10.0;
         const auto y = static_cast<float>(corners.front().position.y);
-        QVERIFY2(std::abs(y - exact) <= std::abs(std::nextafter(y, 2.0f) - exact)
-                     && std::abs(y - exact) <= std::abs(std::nextafter(y, -2.0f) - exact),
+        QVERIFY2(std::abs(y - exact) <= std::abs(std::nextafter(y, 2.0f) - exact) &&
+                     std::abs(y - exact) <= std::abs(std::nextafter(y, -2.0f) - exact),
                  qPrintable(QString("loop %1 at %2").arg(i).arg(double(y), 0, 'g', 9)));
 
         std::set<GridPoint> distinct;

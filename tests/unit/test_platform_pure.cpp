@@ -18,25 +18,21 @@ using namespace platform;
 
 namespace {
 
-const char* const kHelpTextUtf8 =
-    "XYZ軸旋轉：按下X,Y,Z 鍵\n"
-    "\n"
-    "隱藏衛星：按下H 鍵\n"
-    "\n"
-    "暫停：按下空白鍵\n"
-    "\n"
-    "反向旋轉：按下R 鍵\n"
-    "\n"
-    "鏡頭Zoom：按下I,O 鍵\n"
-    "\n"
-    "物件縮放：按下A,S 鍵\n"
-    "\n"
-    "升降速度：按下N,M 鍵";
+const char* const kHelpTextUtf8 = "XYZ軸旋轉：按下X,Y,Z 鍵\n"
+                                  "\n"
+                                  "隱藏衛星：按下H 鍵\n"
+                                  "\n"
+                                  "暫停：按下空白鍵\n"
+                                  "\n"
+                                  "反向旋轉：按下R 鍵\n"
+                                  "\n"
+                                  "鏡頭Zoom：按下I,O 鍵\n"
+                                  "\n"
+                                  "物件縮放：按下A,S 鍵\n"
+                                  "\n"
+                                  "升降速度：按下N,M 鍵";
 
-QByteArray Bytes(std::string_view text)
-{
-    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+QByteArray Bytes(std::string_view text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 QByteArray Decoded(const QByteArray& bytes)
 {
@@ -46,7 +42,7 @@ QByteArray Decoded(const QByteArray& bytes)
 
 constexpr unsigned kReservedBit6 = 0x40;
 
-}  // namespace
+} // namespace
 
 class TestPlatformPure : public QObject {
     Q_OBJECT
@@ -101,12 +97,13 @@ private slots:
         QTest::newRow("empty") << QByteArray() << QByteArray();
         QTest::newRow("lead byte cut off at the end") << QByteArray("ab\xA4") << QByteArray("ab\xEF\xBF\xBD");
         QTest::newRow("lead byte before a space") << QByteArray("a\xA4 b") << QByteArray("a\xEF\xBF\xBD b");
-        QTest::newRow("invalid bytes in the middle")
-            << QByteArray("a\xFF\xFF" "b") << QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+        QTest::newRow("invalid bytes in the middle") << QByteArray("a\xFF\xFF"
+                                                                   "b")
+                                                     << QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                                   "b");
         QTest::newRow("embedded NUL kept") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
         QTest::newRow("valid text after an invalid byte")
-            << (QByteArray("\xFF") + Bytes(kShowMenuCaptionBig5))
-            << QByteArray("\xEF\xBF\xBD顯示");
+            << (QByteArray("\xFF") + Bytes(kShowMenuCaptionBig5)) << QByteArray("\xEF\xBF\xBD顯示");
     }
     void decodeBadInput()
     {
@@ -127,16 +124,26 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("lower-case name") << "/usr/bin/cubedemo4" << "cubedemo4";
-        QTest::newRow("cut at the first dot") << "/x/OpenGL.Cube.exe" << "Opengl";
-        QTest::newRow("first letter keeps its case") << "CUBEDEMO4" << "Cubedemo4";
-        QTest::newRow("lower first letter stays") << "/opt/dEMO" << "demo";
-        QTest::newRow("dot in a folder name") << "/a.b/Demo" << "Demo";
-        QTest::newRow("spaces kept") << "/tmp/Cube Demo 4.exe" << "Cube demo 4";
-        QTest::newRow("non-ASCII bytes kept") << "/opt/ÄBC" << "Äbc";
-        QTest::newRow("name starting with a dot") << "/home/u/.Hidden" << "";
-        QTest::newRow("folder only") << "/usr/bin/" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("lower-case name") << "/usr/bin/cubedemo4"
+                                         << "cubedemo4";
+        QTest::newRow("cut at the first dot") << "/x/OpenGL.Cube.exe"
+                                              << "Opengl";
+        QTest::newRow("first letter keeps its case") << "CUBEDEMO4"
+                                                     << "Cubedemo4";
+        QTest::newRow("lower first letter stays") << "/opt/dEMO"
+                                                  << "demo";
+        QTest::newRow("dot in a folder name") << "/a.b/Demo"
+                                              << "Demo";
+        QTest::newRow("spaces kept") << "/tmp/Cube Demo 4.exe"
+                                     << "Cube demo 4";
+        QTest::newRow("non-ASCII bytes kept") << "/opt/ÄBC"
+                                              << "Äbc";
+        QTest::newRow("name starting with a dot") << "/home/u/.Hidden"
+                                                  << "";
+        QTest::newRow("folder only") << "/usr/bin/"
+                                     << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void applicationTitle()
     {
@@ -145,15 +152,12 @@ private slots:
         QCOMPARE(QString::fromStdString(ApplicationTitle(path.toStdString())), title);
     }
 
-    void cleanup()
-    {
-        SetFpuControlWord(kStartupControlWord);
-    }
+    void cleanup() { SetFpuControlWord(kStartupControlWord); }
 
     void controlWordReadBack_data()
     {
         QTest::addColumn<unsigned>("controlWord");
-        QTest::addColumn<unsigned>("mxcsrRounding");  // MXCSR bits 13-14
+        QTest::addColumn<unsigned>("mxcsrRounding"); // MXCSR bits 13-14
         QTest::newRow("start-up word") << unsigned{kStartupControlWord} << 0u;
         QTest::newRow("x87 default") << 0x037Fu << 0u;
         QTest::newRow("53-bit precision") << 0x027Fu << 0u;

@@ -22,9 +22,8 @@ private slots:
         RecordingGl gl;
         InitGLState(gl);
         const auto& calls = gl.Calls();
-        const std::vector<GlOp> ops = {GlOp::Enable, GlOp::Enable, GlOp::Lightfv, GlOp::Lightfv,
-                                       GlOp::Lightfv, GlOp::Enable, GlOp::Enable, GlOp::BlendFunc,
-                                       GlOp::Enable};
+        const std::vector<GlOp> ops = {GlOp::Enable, GlOp::Enable, GlOp::Lightfv,   GlOp::Lightfv, GlOp::Lightfv,
+                                       GlOp::Enable, GlOp::Enable, GlOp::BlendFunc, GlOp::Enable};
         QCOMPARE(calls.size(), ops.size());
         for (std::size_t i = 0; i < ops.size(); ++i) QVERIFY(calls[i].op == ops[i]);
         QCOMPARE(calls[0].enums[0], GLenum(GL_DEPTH_TEST));

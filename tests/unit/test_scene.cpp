@@ -39,16 +39,14 @@ std::vector<GlCall> MaterialCalls(const std::vector<GlCall>& calls)
 {
     std::vector<GlCall> out;
     for (const GlCall& c : calls)
-        if (c.op == GlOp::Materialfv)
-            out.push_back(c);
+        if (c.op == GlOp::Materialfv) out.push_back(c);
     return out;
 }
 
 QString Join(const QList<int>& numbers)
 {
     QStringList text;
-    for (int n : numbers)
-        text << QString::number(n);
+    for (int n : numbers) text << QString::number(n);
     return text.join(' ');
 }
 
@@ -61,10 +59,9 @@ void VerifyPlacement(std::span<const RecordedPrimitive> primitives, const Mat4& 
     for (const auto& p : primitives)
         for (const auto& v : p.vertices) {
             const Vec3 expected = placement.Apply(v.position);
-            QVERIFY2(Near(v.eye, expected),
-                     qPrintable(QString("%1: %2 went to %3, expected %4")
-                                    .arg(what, ToString(v.position).c_str(), ToString(v.eye).c_str(),
-                                         ToString(expected).c_str())));
+            QVERIFY2(Near(v.eye, expected), qPrintable(QString("%1: %2 went to %3, expected %4")
+                                                           .arg(what, ToString(v.position).c_str(),
+                                                                ToString(v.eye).c_str(), ToString(expected).c_str())));
         }
 }
 
@@ -145,14 +142,12 @@ void TestScene::groupsDrawnInTheirMaterials()
     std::array<double, 4> current{};
     bool normalizing = false;
     for (const GlCall& c : calls) {
-        if (c.op == GlOp::Materialfv)
-            current = c.values;
-        if (c.op == GlOp::LoadIdentity)
-            normalizing = false; // each group turns it on for itself
-        if (c.op == GlOp::Enable && c.enums[0] == GL_NORMALIZE)
-            normalizing = true;
+        if (c.op == GlOp::Materialfv) current = c.values;
+        if (c.op == GlOp::LoadIdentity) normalizing = false; // each group turns it on for itself
+        if (c.op == GlOp::Enable && c.enums[0] == GL_NORMALIZE) normalizing = true;
         if (c.op == GlOp::Begin) {
-            QVERIFY2(normalizing, qPrintable(QString("primitive %1 drawn without GL_NORMALIZE").arg(materialOf.size())));
+            QVERIFY2(normalizing,
+                     qPrintable(QString("primitive %1 drawn without GL_NORMALIZE").arg(materialOf.size())));
             materialOf.push_back(current);
         }
     }
@@ -212,22 +207,21 @@ void TestScene::groupPlacement()
     const Mat4 cluster = camera * Mat4::Rotation(-angle, axis.x, axis.y, axis.z) * sized;
     const double theta = angle * std::numbers::pi / 180.0;
     const double satelliteSize = 0.2 * scale;
-    const Mat4 satellite = Mat4::Translation(1.5 * std::cos(theta), 0, 1.5 * std::sin(theta))
-                           * Mat4::Translation(0, 0, -depth) * Mat4::Rotation(-angle, 1, 1, 1)
-                           * Mat4::Scaling(satelliteSize, satelliteSize, satelliteSize);
+    const Mat4 satellite = Mat4::Translation(1.5 * std::cos(theta), 0, 1.5 * std::sin(theta)) *
+                           Mat4::Translation(0, 0, -depth) * Mat4::Rotation(-angle, 1, 1, 1) *
+                           Mat4::Scaling(satelliteSize, satelliteSize, satelliteSize);
 
     const std::span<const RecordedPrimitive> all(primitives);
     VerifyPlacement(all.subspan(0, RingPrimitives), ring, "ring");
 
     const Vec3 leftTips[Prisms] = {
-        {-0.4, 0.2, 0}, {-0.1, 0.2, 0}, {0.2, 0.2, 0}, {-0.25, 0, 0},
-        {0.05, 0, 0}, {-0.4, -0.2, 0}, {-0.1, -0.2, 0}, {0.2, -0.2, 0},
+        {-0.4, 0.2, 0}, {-0.1, 0.2, 0},  {0.2, 0.2, 0},   {-0.25, 0, 0},
+        {0.05, 0, 0},   {-0.4, -0.2, 0}, {-0.1, -0.2, 0}, {0.2, -0.2, 0},
     };
     for (std::size_t k = 0; k < Prisms; ++k) {
         const Vec3 tip = leftTips[k];
         VerifyPlacement(all.subspan(FirstPrism + k * PrismPrimitives, PrismPrimitives),
-                        cluster * Mat4::Translation(tip.x, tip.y, tip.z),
-                        qPrintable(QString("prism %1").arg(k + 1)));
+                        cluster * Mat4::Translation(tip.x, tip.y, tip.z), qPrintable(QString("prism %1").arg(k + 1)));
     }
 
     VerifyPlacement(all.subspan(FirstSatellite, CubePrimitives), satellite, "cube");
@@ -236,11 +230,9 @@ void TestScene::groupPlacement()
     // The axis goes to GL as it is, even all zero.
     std::vector<std::array<double, 4>> rotations;
     for (const GlCall& c : calls)
-        if (c.op == GlOp::Rotatef)
-            rotations.push_back(c.values);
+        if (c.op == GlOp::Rotatef) rotations.push_back(c.values);
     const std::vector<std::array<double, 4>> expectedRotations = {
-        {15, 1, 0, 0}, {angle, axis.x, axis.y, axis.z},
-        {15, 1, 0, 0}, {-angle, axis.x, axis.y, axis.z},
+        {15, 1, 0, 0},     {angle, axis.x, axis.y, axis.z}, {15, 1, 0, 0}, {-angle, axis.x, axis.y, axis.z},
         {-angle, 1, 1, 1},
     };
     QVERIFY(rotations == expectedRotations);
@@ -335,8 +327,7 @@ void TestScene::satelliteColourCycle()
     for (std::size_t c = 0; c < 3; ++c) {
         const Cycle& cycle = cycles[c];
         QList<int> expected, resets;
-        for (int frame = cycle.firstReset; frame <= Frames; frame += cycle.period)
-            expected << frame;
+        for (int frame = cycle.firstReset; frame <= Frames; frame += cycle.period) expected << frame;
         for (int frame = 2; frame <= Frames; ++frame) {
             const double now = colours[static_cast<std::size_t>(frame - 1)][c];
             const double before = colours[static_cast<std::size_t>(frame - 2)][c];
@@ -344,13 +335,13 @@ void TestScene::satelliteColourCycle()
                 resets << frame;
                 QCOMPARE(now, double(cycle.reset));
                 // The value before a reset went to GL as it was, above 1.
-                QVERIFY2(before > 1.0 && before < 1.04, qPrintable(QString("%1 before reset: %2").arg(cycle.name).arg(before)));
+                QVERIFY2(before > 1.0 && before < 1.04,
+                         qPrintable(QString("%1 before reset: %2").arg(cycle.name).arg(before)));
             }
         }
         QVERIFY2(resets == expected, qPrintable(QString("%1 reset at frames %2").arg(cycle.name, Join(resets))));
     }
-    for (const auto& colour : colours)
-        QCOMPARE(colour[3], 1.0);
+    for (const auto& colour : colours) QCOMPARE(colour[3], 1.0);
 }
 
 // Every frame's satellite colour to the bit, against the colour worked out
@@ -380,12 +371,11 @@ void TestScene::satelliteColourValues()
         }
         const std::array<double, 4> drawn = MaterialCalls(RecordFrame(gl, view)).at(2).values;
         for (std::size_t c = 0; c < 3; ++c)
-            QVERIFY2(drawn[c] == double(expected[c]),
-                     qPrintable(QString("frame %1: %2 is %3, expected %4")
-                                    .arg(frame)
-                                    .arg(components[c].name)
-                                    .arg(drawn[c], 0, 'g', 9)
-                                    .arg(double(expected[c]), 0, 'g', 9)));
+            QVERIFY2(drawn[c] == double(expected[c]), qPrintable(QString("frame %1: %2 is %3, expected %4")
+                                                                     .arg(frame)
+                                                                     .arg(components[c].name)
+                                                                     .arg(drawn[c], 0, 'g', 9)
+                                                                     .arg(double(expected[c]), 0, 'g', 9)));
     }
     // Long enough to take green and blue, the slow ones, through resets.
     QVERIFY(resets[1] >= 2 && resets[2] >= 2);
@@ -401,14 +391,11 @@ void TestScene::satelliteColourHoldsWhileHidden()
 
     RecordingGl gl;
     ViewState view = DefaultView();
-    for (int frame = 0; frame < 10; ++frame)
-        RecordFrame(gl, view);
+    for (int frame = 0; frame < 10; ++frame) RecordFrame(gl, view);
     const ViewState before = view;
     view.FShowSatellite = false;
-    for (int frame = 0; frame < 5; ++frame)
-        QCOMPARE(MaterialCalls(RecordFrame(gl, view)).size(), std::size_t{2});
-    for (std::size_t i = 0; i < 3; ++i)
-        QCOMPARE(view.FSatColor[i], before.FSatColor[i]);
+    for (int frame = 0; frame < 5; ++frame) QCOMPARE(MaterialCalls(RecordFrame(gl, view)).size(), std::size_t{2});
+    for (std::size_t i = 0; i < 3; ++i) QCOMPARE(view.FSatColor[i], before.FSatColor[i]);
 
     view.FShowSatellite = true;
     QVERIFY(MaterialCalls(RecordFrame(gl, view)).at(2).values == expected[10]);

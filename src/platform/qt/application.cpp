@@ -59,8 +59,8 @@ void Application::SetIcon(const std::string& folder)
 
 int Application::Run(Form& mainForm)
 {
-    const QMetaObject::Connection session = QObject::connect(
-        &d->app, &QGuiApplication::commitDataRequest, [&mainForm](QSessionManager& manager) {
+    const QMetaObject::Connection session =
+        QObject::connect(&d->app, &QGuiApplication::commitDataRequest, [&mainForm](QSessionManager& manager) {
             if (!manager.allowsInteraction()) return;
             const bool canClose = mainForm.Close();
             manager.release();
@@ -76,7 +76,8 @@ void Terminate()
     // exit(), not quit(): quit() would first ask every window to close,
     // which would run the close query a second time.
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 std::string ApplicationTitle()

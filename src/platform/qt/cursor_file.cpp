@@ -37,31 +37,23 @@ constexpr std::uint16_t kTypeCursor = 2;
 constexpr std::int64_t kPngMinBytes = 8 + 4 + 4 + 13 + 4;
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
-std::uint16_t U16(QByteArrayView bytes, std::int64_t at) {
-    return qFromLittleEndian<quint16>(bytes.data() + at);
-}
-std::uint32_t U32(QByteArrayView bytes, std::int64_t at) {
-    return qFromLittleEndian<quint32>(bytes.data() + at);
-}
-std::int32_t I32(QByteArrayView bytes, std::int64_t at) {
-    return qFromLittleEndian<qint32>(bytes.data() + at);
-}
-std::uint32_t BigU32(QByteArrayView bytes, std::int64_t at) {
-    return qFromBigEndian<quint32>(bytes.data() + at);
-}
+std::uint16_t U16(QByteArrayView bytes, std::int64_t at) { return qFromLittleEndian<quint16>(bytes.data() + at); }
+std::uint32_t U32(QByteArrayView bytes, std::int64_t at) { return qFromLittleEndian<quint32>(bytes.data() + at); }
+std::int32_t I32(QByteArrayView bytes, std::int64_t at) { return qFromLittleEndian<qint32>(bytes.data() + at); }
+std::uint32_t BigU32(QByteArrayView bytes, std::int64_t at) { return qFromBigEndian<quint32>(bytes.data() + at); }
 
-bool Is(QByteArrayView id, const char (&tag)[5]) {
-    return id.size() == 4 && std::memcmp(id.data(), tag, 4) == 0;
-}
+bool Is(QByteArrayView id, const char (&tag)[5]) { return id.size() == 4 && std::memcmp(id.data(), tag, 4) == 0; }
 
 // A four-character code as text for messages; bytes that do not print become '?'.
-QString FourCc(QByteArrayView id) {
+QString FourCc(QByteArrayView id)
+{
     QString text;
     for (const char c : id) text += (c >= 0x20 && c < 0x7f) ? QChar::fromLatin1(c) : QChar(u'?');
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-AniLoadResult Fail(AniError error, QString detail) {
+AniLoadResult Fail(AniError error, QString detail)
+{
     AniLoadResult result;
     result.error = error;
     result.detail = std::move(detail);
@@ -71,7 +63,7 @@ AniLoadResult Fail(AniError error, QString detail) {
 struct Chunk {
     QByteArrayView id;
     QByteArrayView data;
-    std::int64_t offset = 0;  // of the chunk header, from the start of the file
+    std::int64_t offset = 0; // of the chunk header, from the start of the file
 };
 
 // Walks a list of chunks (id, little-endian size, data, pad to even size).
@@ -81,7 +73,8 @@ class ChunkWalker {
 public:
     ChunkWalker(QByteArrayView list, std::int64_t offset) : list_(list), offset_(offset) {}
 
-    bool Next(Chunk& chunk) {
+    bool Next(Chunk& chunk)
+    {
         const std::int64_t left = list_.size() - pos_;
         if (left == 0) return false;
         if (left < kChunkHeaderBytes) {
@@ -120,14 +113,12 @@ private:
 
 struct ImageOrWhy {
     QImage image;
-    QString why;  // set when image is null
+    QString why; // set when image is null
 };
 
 ImageOrWhy Why(QString why) { return {QImage(), std::move(why)}; }
 
-bool IsPng(QByteArrayView data) {
-    return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0;
-}
+bool IsPng(QByteArrayView data) { return data.size() >= 8 && std::memcmp(data.data(), kPngSignature, 8) == 0; }
 
 // What an image's own header says, read before anything is decoded.
 struct ImageHeader {
@@ -138,23 +129,26 @@ struct ImageHeader {
     std::int64_t headerSize = 0;
     int bitCount = 0;
     std::int64_t colorsUsed = 0;
-    QString why;  // set when the header is not usable
+    QString why; // set when the header is not usable
 };
 
-ImageHeader BadHeader(QString why) {
+ImageHeader BadHeader(QString why)
+{
     ImageHeader header;
     header.why = std::move(why);
     return header;
 }
 
-ImageHeader ReadPngHeader(QByteArrayView png) {
+ImageHeader ReadPngHeader(QByteArrayView png)
+{
     // Qt would allocate whatever IHDR claims; check it first.
     if (png.size() < kPngMinBytes) return BadHeader(QStringLiteral("PNG of %1 bytes is too short").arg(png.size()));
     if (!Is(png.sliced(12, 4), "IHDR")) return BadHeader(QStringLiteral("PNG does not start with IHDR"));
     const std::uint32_t width = BigU32(png, 16);
     const std::uint32_t height = BigU32(png, 20);
     if (width < 1 || width > kMaxCursorImageSize || height < 1 || height > kMaxCursorImageSize)
-        return BadHeader(QStringLiteral("PNG of %1 x %2 pixels is outside 1..%3").arg(width).arg(height).arg(kMaxCursorImageSize));
+        return BadHeader(
+            QStringLiteral("PNG of %1 x %2 pixels is outside 1..%3").arg(width).arg(height).arg(kMaxCursorImageSize));
     ImageHeader header;
     header.png = true;
     header.width = width;
@@ -163,8 +157,10 @@ ImageHeader ReadPngHeader(QByteArrayView png) {
 }
 
 // BITMAPINFOHEADER of a DIB as stored in icons, with the height doubled.
-ImageHeader ReadDibHeader(QByteArrayView dib) {
-    if (dib.size() < kDibHeaderBytes) return BadHeader(QStringLiteral("DIB of %1 bytes has no room for its header").arg(dib.size()));
+ImageHeader ReadDibHeader(QByteArrayView dib)
+{
+    if (dib.size() < kDibHeaderBytes)
+        return BadHeader(QStringLiteral("DIB of %1 bytes has no room for its header").arg(dib.size()));
     ImageHeader header;
     header.headerSize = U32(dib, 0);
     if (header.headerSize < kDibHeaderBytes || header.headerSize > dib.size())
@@ -178,7 +174,8 @@ ImageHeader ReadDibHeader(QByteArrayView dib) {
     if (header.width < 1 || header.width > kMaxCursorImageSize)
         return BadHeader(QStringLiteral("DIB width %1 is outside 1..%2").arg(header.width).arg(kMaxCursorImageSize));
     if (doubledHeight < 2 || doubledHeight > 2 * kMaxCursorImageSize || doubledHeight % 2 != 0)
-        return BadHeader(QStringLiteral("DIB height %1 is not twice a height in 1..%2").arg(doubledHeight).arg(kMaxCursorImageSize));
+        return BadHeader(
+            QStringLiteral("DIB height %1 is not twice a height in 1..%2").arg(doubledHeight).arg(kMaxCursorImageSize));
     const int bits = header.bitCount;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return BadHeader(QStringLiteral("DIB of %1 bits per pixel is not supported").arg(bits));
@@ -187,7 +184,8 @@ ImageHeader ReadDibHeader(QByteArrayView dib) {
     return header;
 }
 
-ImageOrWhy DecodePng(QByteArrayView png, const ImageHeader& header) {
+ImageOrWhy DecodePng(QByteArrayView png, const ImageHeader& header)
+{
     QImage image;
     if (!image.loadFromData(png, "PNG")) return Why(QStringLiteral("PNG does not decode"));
     if (image.width() != header.width || image.height() != header.height)
@@ -197,7 +195,8 @@ ImageOrWhy DecodePng(QByteArrayView png, const ImageHeader& header) {
 }
 
 // The palette, the XOR bitmap bottom-up, then the 1-bit AND mask bottom-up.
-ImageOrWhy DecodeDib(QByteArrayView dib, const ImageHeader& header) {
+ImageOrWhy DecodeDib(QByteArrayView dib, const ImageHeader& header)
+{
     const std::int64_t width = header.width;
     const std::int64_t height = header.height;
     const int bitCount = header.bitCount;
@@ -205,7 +204,8 @@ ImageOrWhy DecodeDib(QByteArrayView dib, const ImageHeader& header) {
     std::int64_t paletteSize = 0;
     if (bitCount <= 8) {
         const std::int64_t full = std::int64_t{1} << bitCount;
-        if (colorsUsed > full) return Why(QStringLiteral("DIB palette of %1 colours for %2 bits").arg(colorsUsed).arg(bitCount));
+        if (colorsUsed > full)
+            return Why(QStringLiteral("DIB palette of %1 colours for %2 bits").arg(colorsUsed).arg(bitCount));
         paletteSize = colorsUsed == 0 ? full : colorsUsed;
     } else {
         // An optional palette may follow even for true colour; skip it.
@@ -278,15 +278,18 @@ struct DirectoryEntry {
     std::int64_t offset = 0;
 };
 
-DirectoryEntry ReadEntry(QByteArrayView file, std::int64_t index, bool cursor) {
+DirectoryEntry ReadEntry(QByteArrayView file, std::int64_t index, bool cursor)
+{
     const std::int64_t at = kIconDirBytes + index * kIconEntryBytes;
     const auto* raw = reinterpret_cast<const unsigned char*>(file.data() + at);
     DirectoryEntry entry;
     entry.width = raw[0] == 0 ? 256 : raw[0];
     entry.height = raw[1] == 0 ? 256 : raw[1];
     // Cursors keep the hotspot where icons keep planes and bit count.
-    if (cursor) entry.hotspot = QPoint(U16(file, at + 4), U16(file, at + 6));
-    else entry.bitCount = U16(file, at + 6);
+    if (cursor)
+        entry.hotspot = QPoint(U16(file, at + 4), U16(file, at + 6));
+    else
+        entry.bitCount = U16(file, at + 6);
     entry.bytes = U32(file, at + 8);
     entry.offset = U32(file, at + 12);
     return entry;
@@ -296,13 +299,14 @@ DirectoryEntry ReadEntry(QByteArrayView file, std::int64_t index, bool cursor) {
 struct PickedImage {
     QByteArrayView data;
     ImageHeader header;
-    std::int64_t index = 0;  // in the icon directory
+    std::int64_t index = 0; // in the icon directory
     bool cursor = false;
-    QPoint hotspot;  // as the entry gives it; cursors only
-    QString why;     // set when the frame failed
+    QPoint hotspot; // as the entry gives it; cursors only
+    QString why;    // set when the frame failed
 };
 
-PickedImage PickImage(QByteArrayView file, int size) {
+PickedImage PickImage(QByteArrayView file, int size)
+{
     PickedImage picked;
     auto fail = [&](QString why) {
         picked.why = std::move(why);
@@ -347,10 +351,11 @@ PickedImage PickImage(QByteArrayView file, int size) {
 
 struct FrameOrWhy {
     CursorFrame frame;
-    QString why;  // set when the frame failed
+    QString why; // set when the frame failed
 };
 
-FrameOrWhy DecodeImage(const PickedImage& picked, int size) {
+FrameOrWhy DecodeImage(const PickedImage& picked, int size)
+{
     auto fail = [](QString why) { return FrameOrWhy{{}, std::move(why)}; };
     const ImageHeader& header = picked.header;
     ImageOrWhy decoded = header.png ? DecodePng(picked.data, header) : DecodeDib(picked.data, header);
@@ -370,7 +375,8 @@ FrameOrWhy DecodeImage(const PickedImage& picked, int size) {
         // converting a copy of an ARGB32 image first; converting the unshared
         // image in place gives the same pixels without that copy. Other
         // scalings filter ARGB32 as it is and must get it so.
-        if (width > 2 * std::int64_t{size} || height > 2 * std::int64_t{size}) image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        if (width > 2 * std::int64_t{size} || height > 2 * std::int64_t{size})
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
         image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         image.convertTo(QImage::Format_ARGB32);
     }
@@ -390,7 +396,8 @@ private:
     int fd_;
 };
 
-QString FileKind(mode_t mode) {
+QString FileKind(mode_t mode)
+{
     if (S_ISDIR(mode)) return QStringLiteral("a directory");
     if (S_ISFIFO(mode)) return QStringLiteral("a FIFO");
     if (S_ISCHR(mode)) return QStringLiteral("a character device");
@@ -399,15 +406,17 @@ QString FileKind(mode_t mode) {
     return QStringLiteral("of type %1").arg(mode & S_IFMT, 0, 8);
 }
 
-int JiffiesToMillis(std::uint32_t jiffies, std::uint32_t fallback) {
+int JiffiesToMillis(std::uint32_t jiffies, std::uint32_t fallback)
+{
     std::int64_t j = jiffies != 0 ? jiffies : fallback;
     j = std::max<std::int64_t>(j, 1);
     return static_cast<int>(std::min<std::int64_t>((j * 1000 + kJiffiesPerSecond / 2) / kJiffiesPerSecond, INT_MAX));
 }
 
-}  // namespace
+} // namespace
 
-const char* AniErrorName(AniError error) {
+const char* AniErrorName(AniError error)
+{
     switch (error) {
     case AniError::None: return "None";
     case AniError::NotFound: return "NotFound";
@@ -425,35 +434,45 @@ const char* AniErrorName(AniError error) {
     return "Unknown";
 }
 
-AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
+AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize)
+{
     const int size = std::clamp(defaultSize, 1, kMaxCursorImageSize);
     if (bytes.size() > kMaxAniFileBytes)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(bytes.size()).arg(kMaxAniFileBytes));
+        return Fail(AniError::TooLarge,
+                    QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(bytes.size()).arg(kMaxAniFileBytes));
     if (bytes.size() < kRiffHeaderBytes)
         return Fail(AniError::Truncated, QStringLiteral("%1 bytes, a RIFF header needs 12").arg(bytes.size()));
-    if (!Is(bytes.first(4), "RIFF")) return Fail(AniError::BadMagic, QStringLiteral("starts with %1, not 'RIFF'").arg(FourCc(bytes.first(4))));
+    if (!Is(bytes.first(4), "RIFF"))
+        return Fail(AniError::BadMagic, QStringLiteral("starts with %1, not 'RIFF'").arg(FourCc(bytes.first(4))));
     if (!Is(bytes.sliced(8, 4), "ACON"))
-        return Fail(AniError::BadMagic, QStringLiteral("RIFF form type %1, not 'ACON'").arg(FourCc(bytes.sliced(8, 4))));
+        return Fail(AniError::BadMagic,
+                    QStringLiteral("RIFF form type %1, not 'ACON'").arg(FourCc(bytes.sliced(8, 4))));
     const std::int64_t riffSize = U32(bytes, 4);
     if (riffSize < 4 || riffSize > bytes.size() - 8)
-        return Fail(AniError::Truncated, QStringLiteral("RIFF size %1 does not fit %2 bytes").arg(riffSize).arg(bytes.size()));
+        return Fail(AniError::Truncated,
+                    QStringLiteral("RIFF size %1 does not fit %2 bytes").arg(riffSize).arg(bytes.size()));
 
     // Bytes past the RIFF size are not part of the file; ignore them.
     ChunkWalker top(bytes.sliced(kRiffHeaderBytes, riffSize - 4), kRiffHeaderBytes);
     std::optional<Chunk> anih, rate, seq, fram;
     for (Chunk chunk; top.Next(chunk);) {
         std::optional<Chunk>* slot = nullptr;
-        if (Is(chunk.id, "anih")) slot = &anih;
-        else if (Is(chunk.id, "rate")) slot = &rate;
-        else if (Is(chunk.id, "seq ")) slot = &seq;
+        if (Is(chunk.id, "anih"))
+            slot = &anih;
+        else if (Is(chunk.id, "rate"))
+            slot = &rate;
+        else if (Is(chunk.id, "seq "))
+            slot = &seq;
         else if (Is(chunk.id, "LIST")) {
             if (chunk.data.size() < 4)
-                return Fail(AniError::Truncated, QStringLiteral("LIST at byte %1 has no room for its type").arg(chunk.offset));
+                return Fail(AniError::Truncated,
+                            QStringLiteral("LIST at byte %1 has no room for its type").arg(chunk.offset));
             if (Is(chunk.data.first(4), "fram")) slot = &fram;
         }
-        if (slot == nullptr) continue;  // INFO lists and anything unknown
+        if (slot == nullptr) continue; // INFO lists and anything unknown
         if (slot->has_value())
-            return Fail(AniError::BadHeader, QStringLiteral("second %1 chunk at byte %2").arg(FourCc(chunk.id)).arg(chunk.offset));
+            return Fail(AniError::BadHeader,
+                        QStringLiteral("second %1 chunk at byte %2").arg(FourCc(chunk.id)).arg(chunk.offset));
         *slot = chunk;
     }
     if (top.truncated()) return Fail(AniError::Truncated, top.problem());
@@ -465,22 +484,26 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     const std::int64_t declaredSteps = U32(anih->data, 8);
     const std::uint32_t displayRate = U32(anih->data, 28);
     const std::uint32_t flags = U32(anih->data, 32);
-    if ((flags & kFlagIcon) == 0) return Fail(AniError::BadHeader, QStringLiteral("raw frames (flags %1) are not supported").arg(flags));
+    if ((flags & kFlagIcon) == 0)
+        return Fail(AniError::BadHeader, QStringLiteral("raw frames (flags %1) are not supported").arg(flags));
     if (frameCount == 0) return Fail(AniError::NoFrames, QStringLiteral("'anih' declares no frame"));
     if (frameCount > kMaxAniFrames)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 frames, over the limit of %2 frames").arg(frameCount).arg(kMaxAniFrames));
+        return Fail(AniError::TooLarge,
+                    QStringLiteral("%1 frames, over the limit of %2 frames").arg(frameCount).arg(kMaxAniFrames));
     const bool sequenced = (flags & kFlagSequence) != 0;
     const std::int64_t stepCount = sequenced ? declaredSteps : frameCount;
     if (stepCount == 0) return Fail(AniError::BadHeader, QStringLiteral("'anih' declares no step"));
     if (stepCount > kMaxAniSteps)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 steps, over the limit of %2 steps").arg(stepCount).arg(kMaxAniSteps));
+        return Fail(AniError::TooLarge,
+                    QStringLiteral("%1 steps, over the limit of %2 steps").arg(stepCount).arg(kMaxAniSteps));
     // What the frames hold once scaled, known from the header alone.
     if (frameCount * size * size > kMaxAniTotalPixels)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 frames of %2 x %2 pixels make %3 pixels, over the limit of %4 pixels")
-                                            .arg(frameCount)
-                                            .arg(size)
-                                            .arg(frameCount * size * size)
-                                            .arg(kMaxAniTotalPixels));
+        return Fail(AniError::TooLarge,
+                    QStringLiteral("%1 frames of %2 x %2 pixels make %3 pixels, over the limit of %4 pixels")
+                        .arg(frameCount)
+                        .arg(size)
+                        .arg(frameCount * size * size)
+                        .arg(kMaxAniTotalPixels));
 
     if (!fram) return Fail(AniError::NoFrames, QStringLiteral("no 'fram' list"));
     std::vector<QByteArrayView> iconFiles;
@@ -489,12 +512,14 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     for (Chunk chunk; frames.Next(chunk);) {
         if (!Is(chunk.id, "icon")) continue;
         if (static_cast<std::int64_t>(iconFiles.size()) == frameCount)
-            return Fail(AniError::FrameCountMismatch, QStringLiteral("more than the %1 frames declared").arg(frameCount));
+            return Fail(AniError::FrameCountMismatch,
+                        QStringLiteral("more than the %1 frames declared").arg(frameCount));
         iconFiles.push_back(chunk.data);
     }
     if (frames.truncated()) return Fail(AniError::Truncated, frames.problem());
     if (static_cast<std::int64_t>(iconFiles.size()) != frameCount)
-        return Fail(AniError::FrameCountMismatch, QStringLiteral("%1 frames found, %2 declared").arg(iconFiles.size()).arg(frameCount));
+        return Fail(AniError::FrameCountMismatch,
+                    QStringLiteral("%1 frames found, %2 declared").arg(iconFiles.size()).arg(frameCount));
 
     AnimatedCursorData cursor;
     const auto steps = static_cast<std::size_t>(stepCount);
@@ -502,11 +527,13 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     if (sequenced) {
         if (!seq) return Fail(AniError::BadSequence, QStringLiteral("sequence flag set but no 'seq ' chunk"));
         if (seq->data.size() < stepCount * 4)
-            return Fail(AniError::BadSequence, QStringLiteral("'seq ' of %1 bytes for %2 steps").arg(seq->data.size()).arg(stepCount));
+            return Fail(AniError::BadSequence,
+                        QStringLiteral("'seq ' of %1 bytes for %2 steps").arg(seq->data.size()).arg(stepCount));
         for (std::size_t i = 0; i < steps; ++i) {
             const std::int64_t index = U32(seq->data, static_cast<std::int64_t>(i) * 4);
             if (index >= frameCount)
-                return Fail(AniError::BadSequence, QStringLiteral("step %1 shows frame %2 of %3").arg(i).arg(index).arg(frameCount));
+                return Fail(AniError::BadSequence,
+                            QStringLiteral("step %1 shows frame %2 of %3").arg(i).arg(index).arg(frameCount));
             cursor.sequence[i] = static_cast<int>(index);
         }
     } else {
@@ -515,7 +542,8 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
 
     cursor.stepMillis.resize(steps);
     if (rate && rate->data.size() < stepCount * 4)
-        return Fail(AniError::BadRate, QStringLiteral("'rate' of %1 bytes for %2 steps").arg(rate->data.size()).arg(stepCount));
+        return Fail(AniError::BadRate,
+                    QStringLiteral("'rate' of %1 bytes for %2 steps").arg(rate->data.size()).arg(stepCount));
     for (std::size_t i = 0; i < steps; ++i) {
         const std::uint32_t jiffies = rate ? U32(rate->data, static_cast<std::int64_t>(i) * 4) : displayRate;
         cursor.stepMillis[i] = JiffiesToMillis(jiffies, displayRate);
@@ -528,19 +556,22 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     std::int64_t storedPixels = 0;
     for (std::size_t i = 0; i < iconFiles.size(); ++i) {
         picked.push_back(PickImage(iconFiles[i], size));
-        if (!picked.back().why.isEmpty()) return Fail(AniError::BadFrame, QStringLiteral("frame %1: %2").arg(i).arg(picked.back().why));
+        if (!picked.back().why.isEmpty())
+            return Fail(AniError::BadFrame, QStringLiteral("frame %1: %2").arg(i).arg(picked.back().why));
         storedPixels += picked.back().header.width * picked.back().header.height;
     }
     if (storedPixels > kMaxAniTotalPixels)
-        return Fail(AniError::TooLarge, QStringLiteral("%1 frames store %2 pixels to decode, over the limit of %3 pixels")
-                                            .arg(frameCount)
-                                            .arg(storedPixels)
-                                            .arg(kMaxAniTotalPixels));
+        return Fail(AniError::TooLarge,
+                    QStringLiteral("%1 frames store %2 pixels to decode, over the limit of %3 pixels")
+                        .arg(frameCount)
+                        .arg(storedPixels)
+                        .arg(kMaxAniTotalPixels));
 
     cursor.frames.reserve(picked.size());
     for (std::size_t i = 0; i < picked.size(); ++i) {
         FrameOrWhy decoded = DecodeImage(picked[i], size);
-        if (!decoded.why.isEmpty()) return Fail(AniError::BadFrame, QStringLiteral("frame %1: %2").arg(i).arg(decoded.why));
+        if (!decoded.why.isEmpty())
+            return Fail(AniError::BadFrame, QStringLiteral("frame %1: %2").arg(i).arg(decoded.why));
         cursor.frames.push_back(std::move(decoded.frame));
     }
 
@@ -549,7 +580,8 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize) {
     return result;
 }
 
-AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize) {
+AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize)
+{
     auto fail = [&](AniError error, const QString& why) {
         AniLoadResult result = Fail(error, path + QStringLiteral(": ") + why);
         result.path = path;
@@ -563,16 +595,19 @@ AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize) {
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int openError = errno;
-        if (openError == ENOENT || openError == ENOTDIR) return fail(AniError::NotFound, QStringLiteral("no such file"));
+        if (openError == ENOENT || openError == ENOTDIR)
+            return fail(AniError::NotFound, QStringLiteral("no such file"));
         return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(openError)));
     }
     const Descriptor file(fd);
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(info.st_mode)) return fail(AniError::Unreadable, QStringLiteral("not a regular file but %1").arg(FileKind(info.st_mode)));
+    if (!S_ISREG(info.st_mode))
+        return fail(AniError::Unreadable, QStringLiteral("not a regular file but %1").arg(FileKind(info.st_mode)));
     if (info.st_size > kMaxAniFileBytes)
-        return fail(AniError::TooLarge, QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(info.st_size).arg(kMaxAniFileBytes));
+        return fail(AniError::TooLarge,
+                    QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(info.st_size).arg(kMaxAniFileBytes));
 
     // Exactly the size fstat gave: a file that grows meanwhile is cut there,
     // one that shrinks ends early and is parsed as what it is.
@@ -593,7 +628,8 @@ AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize) {
     return result;
 }
 
-std::string DescribeAniError(const AniLoadResult& result) {
+std::string DescribeAniError(const AniLoadResult& result)
+{
     if (result.error == AniError::None) return "no error";
     QString detail = result.detail;
     const QString prefix = result.path + QStringLiteral(": ");
@@ -617,15 +653,18 @@ std::string DescribeAniError(const AniLoadResult& result) {
     // One line whatever a file name or a system message holds.
     for (QChar& c : reason) {
         const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph) c = u'?';
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = u'?';
     }
     return reason.toStdString();
 }
 
-int DefaultCursorSize() {
+int DefaultCursorSize()
+{
     bool ok = false;
     const int size = qEnvironmentVariable("XCURSOR_SIZE").toInt(&ok, 10);
     return ok && size >= kMinEnvironmentCursorSize && size <= kMaxCursorImageSize ? size : kFallbackCursorSize;
 }
 
-}  // namespace platform
+} // namespace platform

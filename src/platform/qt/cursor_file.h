@@ -24,7 +24,7 @@ namespace platform {
 inline constexpr std::int64_t kMaxAniFileBytes = 4 * 1024 * 1024;
 inline constexpr int kMaxAniFrames = 1024;
 inline constexpr int kMaxAniSteps = 1024;
-inline constexpr int kMaxCursorImageSize = 256;  // width and height, pixels
+inline constexpr int kMaxCursorImageSize = 256; // width and height, pixels
 // Pixels of all frames together, both as stored (what is decoded) and after
 // scaling to the cursor size (what is kept): 8 MiB of ARGB, e.g. 32 frames
 // of 256 x 256, 128 of 128 x 128 or 512 of 64 x 64. Keeps loading a file
@@ -32,39 +32,39 @@ inline constexpr int kMaxCursorImageSize = 256;  // width and height, pixels
 inline constexpr std::int64_t kMaxAniTotalPixels = 2 * 1024 * 1024;
 
 struct CursorFrame {
-    QImage image;    // Format_ARGB32, size x size
-    QPoint hotspot;  // inside the image
+    QImage image;   // Format_ARGB32, size x size
+    QPoint hotspot; // inside the image
 };
 
 struct AnimatedCursorData {
     std::vector<CursorFrame> frames;
-    std::vector<int> sequence;    // frame index shown at each step
-    std::vector<int> stepMillis;  // how long each step lasts, >= 1
+    std::vector<int> sequence;   // frame index shown at each step
+    std::vector<int> stepMillis; // how long each step lasts, >= 1
 };
 
 enum class AniError {
     None,
-    NotFound,            // no file at the path
-    Unreadable,          // not a regular file, or it could not be opened or read
-    TooLarge,            // file size, frame or step count, or pixels (stored or scaled) over the limits
-    BadMagic,            // not RIFF, or not of form type "ACON"
-    Truncated,           // a size runs past the end of its container
-    BadHeader,           // "anih" missing, short, duplicated or with values we cannot use
-    BadSequence,         // "seq " missing while flagged, short, or an index out of range
-    BadRate,             // "rate" shorter than the step count
-    NoFrames,            // zero frames declared, or no "fram" list
-    FrameCountMismatch,  // the "fram" list holds a different number of frames than declared
-    BadFrame,            // a frame is not an icon or cursor we can decode
+    NotFound,           // no file at the path
+    Unreadable,         // not a regular file, or it could not be opened or read
+    TooLarge,           // file size, frame or step count, or pixels (stored or scaled) over the limits
+    BadMagic,           // not RIFF, or not of form type "ACON"
+    Truncated,          // a size runs past the end of its container
+    BadHeader,          // "anih" missing, short, duplicated or with values we cannot use
+    BadSequence,        // "seq " missing while flagged, short, or an index out of range
+    BadRate,            // "rate" shorter than the step count
+    NoFrames,           // zero frames declared, or no "fram" list
+    FrameCountMismatch, // the "fram" list holds a different number of frames than declared
+    BadFrame,           // a frame is not an icon or cursor we can decode
 };
 
 // Short stable name of an error, e.g. "Truncated".
 const char* AniErrorName(AniError error);
 
 struct AniLoadResult {
-    std::optional<AnimatedCursorData> cursor;  // set exactly when error is None
+    std::optional<AnimatedCursorData> cursor; // set exactly when error is None
     AniError error = AniError::None;
-    QString detail;  // what was wrong and where, for logs; starts with "path: " when read from a file
-    QString path;    // the file read; empty when parsed from memory
+    QString detail; // what was wrong and where, for logs; starts with "path: " when read from a file
+    QString path;   // the file read; empty when parsed from memory
 
     explicit operator bool() const { return cursor.has_value(); }
 };
@@ -100,4 +100,4 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize);
 // number from 8 to kMaxCursorImageSize, otherwise 32.
 int DefaultCursorSize();
 
-}  // namespace platform
+} // namespace platform

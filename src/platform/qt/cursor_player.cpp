@@ -8,7 +8,8 @@
 
 namespace platform::qt {
 
-AnimatedCursor::AnimatedCursor(const AnimatedCursorData& data, QObject* parent) : QObject(parent) {
+AnimatedCursor::AnimatedCursor(const AnimatedCursorData& data, QObject* parent) : QObject(parent)
+{
     cursors_.reserve(data.frames.size());
     for (const CursorFrame& frame : data.frames)
         cursors_.emplace_back(QPixmap::fromImage(frame.image), frame.hotspot.x(), frame.hotspot.y());
@@ -31,31 +32,36 @@ AnimatedCursor::AnimatedCursor(const AnimatedCursorData& data, QObject* parent) 
     connect(&timer_, &QTimer::timeout, this, &AnimatedCursor::Advance);
 }
 
-QCursor AnimatedCursor::CurrentCursor() const {
+QCursor AnimatedCursor::CurrentCursor() const
+{
     return sequence_.empty() ? QCursor() : cursors_[static_cast<std::size_t>(sequence_[step_])];
 }
 
-void AnimatedCursor::Apply(QWidget* target) {
+void AnimatedCursor::Apply(QWidget* target)
+{
     if (target == nullptr || sequence_.empty()) return;
     if (std::find(widgets_.begin(), widgets_.end(), target) == widgets_.end()) widgets_.emplace_back(target);
     target->setCursor(CurrentCursor());
     StartIfNeeded();
 }
 
-void AnimatedCursor::Apply(QWindow* target) {
+void AnimatedCursor::Apply(QWindow* target)
+{
     if (target == nullptr || sequence_.empty()) return;
     if (std::find(windows_.begin(), windows_.end(), target) == windows_.end()) windows_.emplace_back(target);
     target->setCursor(CurrentCursor());
     StartIfNeeded();
 }
 
-void AnimatedCursor::StartIfNeeded() {
+void AnimatedCursor::StartIfNeeded()
+{
     if (animates_ && !timer_.isActive()) WaitForNextChange();
 }
 
 // Steps that show the frame already shown pass without waking up: the timer
 // covers them all and ends on the next step that shows another frame.
-void AnimatedCursor::WaitForNextChange() {
+void AnimatedCursor::WaitForNextChange()
+{
     int millis = 0;
     std::size_t next = step_;
     do {
@@ -66,13 +72,15 @@ void AnimatedCursor::WaitForNextChange() {
     timer_.start(millis);
 }
 
-bool AnimatedCursor::HasTargets() {
+bool AnimatedCursor::HasTargets()
+{
     std::erase_if(widgets_, [](const QPointer<QWidget>& w) { return w.isNull(); });
     std::erase_if(windows_, [](const QPointer<QWindow>& w) { return w.isNull(); });
     return !widgets_.empty() || !windows_.empty();
 }
 
-void AnimatedCursor::Advance() {
+void AnimatedCursor::Advance()
+{
     // Nobody left to show it to: rest until the next Apply.
     if (!HasTargets()) return;
     step_ = nextStep_;
@@ -86,4 +94,4 @@ void AnimatedCursor::Advance() {
     emit FrameChanged(sequence_[step_]);
 }
 
-}  // namespace platform::qt
+} // namespace platform::qt

@@ -62,4 +62,4 @@ private:
     QTimer timer_;
 };
 
-}  // namespace platform::qt
+} // namespace platform::qt

@@ -59,8 +59,8 @@ void AnimatedCursorDeleter::operator()(qt::AnimatedCursor* cursor) const { delet
 
 std::string ResolveDrivePath(const std::string& path)
 {
-    const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-                           path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    const bool drivePath = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                           (path[2] == '\\' || path[2] == '/');
     if (!drivePath) return path;
     std::string resolved = "/mnt/";
     resolved += static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));

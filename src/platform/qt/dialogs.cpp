@@ -24,8 +24,7 @@ class CentredMessageBox final : public QMessageBox {
 public:
     CentredMessageBox(const Form& owner, Icon icon, const QString& title, const QString& text)
         : QMessageBox(icon, title, text, QMessageBox::NoButton, &owner.Window())
-    {
-    }
+    {}
 
 protected:
     bool event(QEvent* event) override
@@ -64,8 +63,8 @@ void FitCaption(QMessageBox& box)
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid) return;
     const int captionWidth = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 120;
-    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
 QString CaptionFor(MsgDlgType type)

@@ -11,9 +11,9 @@
 
 #include "platform/application.h"
 #include "platform/qt/cursor_registry.h"
-#include "platform/qt/screen_surfaces.h"
 #include "platform/qt/gl_surface_window.h"
 #include "platform/qt/menu.h"
+#include "platform/qt/screen_surfaces.h"
 #include "platform/qt/status_bar.h"
 #include "platform/x11.h"
 
@@ -135,7 +135,8 @@ void FormWindow::Raise(const FormEvents& events)
             QCoreApplication::postEvent(this, new QEvent(PaintRequest), Qt::NormalEventPriority);
             break;
         case FormEvent::PostClose:
-            QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RequestClose(); }, Qt::QueuedConnection);
             break;
         }
     }
@@ -208,7 +209,7 @@ void FormWindow::ShowForm()
         const auto id = static_cast<x11::WindowId>(winId());
         const bool asked = x11::WatchFrameExtents(id, [this] { ApplyFrame(); });
         frameDeadline_.start(kFrameDeadlineMs);
-        if (asked) return;  // ApplyFrame shows it
+        if (asked) return; // ApplyFrame shows it
     } else if (!wantedOuter_.isValid()) {
         frameApplied_ = true;
     }
@@ -329,7 +330,8 @@ void FormWindow::closeEvent(QCloseEvent* event)
     // asked after this returns: until then Qt counts the window as closing,
     // and a second close request would destroy it under the open question.
     event->ignore();
-    QMetaObject::invokeMethod(this, [this] { RequestClose(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RequestClose(); }, Qt::QueuedConnection);
 }
 
 void FormWindow::keyPressEvent(QKeyEvent* event) { HandleKey(event); }

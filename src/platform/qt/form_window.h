@@ -63,11 +63,11 @@ private:
     Form& form_;
     FormEventOrder order_;
     QWidget* client_ = nullptr;
-    QWidget* container_ = nullptr;  // hosts the native GL surface
+    QWidget* container_ = nullptr; // hosts the native GL surface
     GlSurfaceWindow* surface_ = nullptr;
     StatusBarWidget* statusBar_ = nullptr;
     std::unique_ptr<MenuBar> menu_;
-    QRect wantedOuter_;  // from SetOuterBounds, applied once the frame is known
+    QRect wantedOuter_; // from SetOuterBounds, applied once the frame is known
     bool frameApplied_ = false;
     QTimer frameDeadline_;
     QTimer activationDeadline_;

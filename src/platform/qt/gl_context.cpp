@@ -32,8 +32,7 @@ class SurfaceDeviceContext final : public DeviceContext {
 public:
     SurfaceDeviceContext(Form* owner, QWindow* surface, bool ownsSurface)
         : DeviceContext(owner), surface_(surface), ownsSurface_(ownsSurface)
-    {
-    }
+    {}
     ~SurfaceDeviceContext() override;
 
     QWindow* Surface() const { return surface_; }
@@ -59,7 +58,7 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
     format.setDepthBufferSize(pfd.cDepthBits);
     format.setStencilBufferSize(pfd.cStencilBits);
     format.setSwapBehavior((pfd.dwFlags & PFD_DOUBLEBUFFER) ? QSurfaceFormat::DoubleBuffer
-                                                             : QSurfaceFormat::SingleBuffer);
+                                                            : QSurfaceFormat::SingleBuffer);
     return format;
 }
 
@@ -235,8 +234,7 @@ bool DeleteContext(GlContext* rc)
 
 bool IsCurrent(DeviceContext* dc, GlContext* rc)
 {
-    return dc && rc && QOpenGLContext::currentContext() == rc->context.get() &&
-           rc->context->surface() == SurfaceOf(dc);
+    return dc && rc && QOpenGLContext::currentContext() == rc->context.get() && rc->context->surface() == SurfaceOf(dc);
 }
 
 void SwapBuffers(DeviceContext* dc)

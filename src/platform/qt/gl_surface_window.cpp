@@ -9,10 +9,7 @@
 
 namespace platform::qt {
 
-GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent)
-{
-    setSurfaceType(QSurface::OpenGLSurface);
-}
+GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent) { setSurfaceType(QSurface::OpenGLSurface); }
 
 bool GlSurfaceWindow::OpenGLAvailable()
 {

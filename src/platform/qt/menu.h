@@ -23,7 +23,7 @@ public:
 
 private:
     MenuBar& bar_;
-    QMenu* menu_;  // the drop-down of a top-level item; null for a child
+    QMenu* menu_; // the drop-down of a top-level item; null for a child
     QAction* action_;
 };
 

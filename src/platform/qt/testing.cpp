@@ -10,6 +10,9 @@ QWidget* WidgetOf(const Form& form) { return &form.Window(); }
 
 QWindow* ClientSurfaceOf(const Form& form) { return form.Window().ClientSurface(); }
 
-QWidget* WidgetOf(const StatusBar& bar) { return const_cast<qt::StatusBarWidget*>(dynamic_cast<const qt::StatusBarWidget*>(&bar)); }
+QWidget* WidgetOf(const StatusBar& bar)
+{
+    return const_cast<qt::StatusBarWidget*>(dynamic_cast<const qt::StatusBarWidget*>(&bar));
+}
 
 } // namespace platform::testing

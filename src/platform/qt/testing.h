@@ -12,7 +12,9 @@ class DeviceContext;
 class Form;
 class StatusBar;
 
-namespace qt { class AnimatedCursor; }
+namespace qt {
+class AnimatedCursor;
+}
 
 namespace testing {
 

@@ -21,7 +21,7 @@ timespec Millis(int milliseconds)
 {
     return {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000L};
 }
-}
+} // namespace
 
 // A periodic timerfd on CLOCK_MONOTONIC, read on the GUI thread: it wakes at
 // the deadline to the microsecond, where a Qt timer rounds its wait up to a

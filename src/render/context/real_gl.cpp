@@ -4,6 +4,7 @@
 
 #include "platform/gl_context.h"
 
+// clang-format off
 void RealGl::Clear(GLbitfield mask) { if (active_) glClear(mask); }
 void RealGl::Enable(GLenum cap) { if (active_) glEnable(cap); }
 void RealGl::BlendFunc(GLenum s, GLenum d) { if (active_) glBlendFunc(s, d); }
@@ -23,6 +24,7 @@ void RealGl::Begin(GLenum mode) { if (active_) glBegin(mode); }
 void RealGl::End() { if (active_) glEnd(); }
 void RealGl::Normal3f(GLfloat x, GLfloat y, GLfloat z) { if (active_) glNormal3f(x, y, z); }
 void RealGl::Vertex3f(GLfloat x, GLfloat y, GLfloat z) { if (active_) glVertex3f(x, y, z); }
+// clang-format on
 void RealGl::SwapBuffers()
 {
     if (active_) platform::SwapBuffers(dc_);

@@ -2,7 +2,9 @@
 
 #include "render/gl_api.h"
 
-namespace platform { class DeviceContext; }
+namespace platform {
+class DeviceContext;
+}
 
 // The seam's real side: straight calls into Mesa's GL and GLU. Calls are
 // dropped while no context is current, so a display without GL draws nothing.

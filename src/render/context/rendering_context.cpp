@@ -12,8 +12,7 @@ std::vector<platform::PaletteEntry> ToPlatformEntries(const std::vector<PaletteC
 {
     std::vector<platform::PaletteEntry> entries;
     entries.reserve(colors.size());
-    for (const PaletteColor& c : colors)
-        entries.push_back({c.red, c.green, c.blue, c.flags});
+    for (const PaletteColor& c : colors) entries.push_back({c.red, c.green, c.blue, c.flags});
     return entries;
 }
 

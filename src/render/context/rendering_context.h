@@ -4,7 +4,9 @@
 #include "platform/palette.h"
 #include "render/context/real_gl.h"
 
-namespace platform { class Form; }
+namespace platform {
+class Form;
+}
 
 // The three rendering handles and what builds and releases them. The form
 // derives from this, so they are its fields.
