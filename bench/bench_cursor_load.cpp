@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up cost of the animated cursor: for the largest files the reader
 // accepts (and a few just past its limits), the time to read, parse and
 // decode the file ("load"), the time to turn its frames into cursors

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames per second of DrawFrame through real GL in a hidden window,
 // and how many GL calls one frame makes.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program at its 33 ms clock against glxgears unthrottled (546x427,
 # vblank_mode=0) on one virtual display with Mesa's llvmpipe, alternating
 # program, glxgears, program, glxgears..., once with the other core idle and

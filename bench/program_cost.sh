@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the running program costs: CPU time per second of animation and
 # resident memory, measured over a run on a virtual display with Mesa's
 # software renderer.

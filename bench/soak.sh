@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Soak test (the test command does not run it): runs the program for N minutes
 # of animation with K full-screen cycles through the menu and a burst of
 # typed keys, and prints its resident memory (VmRSS, VmHWM) and its X

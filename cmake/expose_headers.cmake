@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cubedemo_expose_headers(<target> <folder> [<subfolder>])
 #
 # Gives <target> an include directory of its own in the build tree holding

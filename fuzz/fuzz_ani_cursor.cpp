@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer entry: any bytes go through the animated-cursor reader, and
 // whatever it accepts must keep the promises the player relies on.
 

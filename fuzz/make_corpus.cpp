@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzer's seed corpus: small animated cursors that reach every
 // part of the reader, and a few that each break one rule.
 // Usage: make_ani_corpus DIR

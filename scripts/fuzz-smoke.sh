@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the animated-cursor fuzzer with clang in a build directory of its
 # own and runs it for a short while, starting from the corpus kept in
 # fuzz/corpus and a freshly generated seed corpus. Fails when the fuzzer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the program and the tests need;
 # only what is missing, so a second run is quick. Arguments name further
 # packages to install the same way.

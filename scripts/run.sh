@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds and starts the program. Without a display
 # it runs on a virtual one for a few seconds and saves a screenshot.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the whole tree with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer in a build directory of its own and runs its
 # ctest: unit tests and GUI tests, on a virtual display of its own. Fails on

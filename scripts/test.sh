@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite: a short
 # fuzzing run of the cursor reader, then ctest (GUI tests on a virtual
 # display of their own), then the same tests built with AddressSanitizer and

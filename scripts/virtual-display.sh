@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the run and test scripts: starts Xvfb with the openbox window
 # manager on a free display and exports VDISPLAY (e.g. ":57") and VDISPLAY_PIDS.
 # stop_virtual_display ends both. Extra Xvfb arguments may be passed in

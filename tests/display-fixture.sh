@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # ctest fixture for the GUI tests: with no display set, starts Xvfb with the
 # openbox window manager and writes its DISPLAY to FILE; "stop" ends them.
 # With a display set, FILE stays empty and the tests use that display.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a GUI test on the display the fixture started, unless one is set.
 #
 #   on-display.sh FILE COMMAND [ARG...]

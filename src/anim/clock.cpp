@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "anim/clock.h"
 
 #include <cmath>

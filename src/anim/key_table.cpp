@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "anim/key_table.h"
 
 #include "anim/view_state.h"

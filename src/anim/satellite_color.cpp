@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "anim/satellite_color.h"
 
 #include "anim/view_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "anim/status_text.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/frmOpgl.h"
 
 #include "anim/clock.h"

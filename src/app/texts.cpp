@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/texts.h"
 
 // The texts live in the header as constants; these checks keep the stored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cp950.h"
 
 #include <cerrno>

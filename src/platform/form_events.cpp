@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/form_events.h"
 
 namespace platform {

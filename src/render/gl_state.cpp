@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/gl_state.h"
 
 #include "render/gl_api.h"

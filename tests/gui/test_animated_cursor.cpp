@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/cursor_player.h"
 #include "support/ani_fixtures.h"
 

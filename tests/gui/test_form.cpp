@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main form on the virtual display: start-up order, layout, GL state,
 // projection, full screen, dialogs and keys, with real windows and real GL.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as a user starts it: without a display, on a display without
 // GLX, and closed through its close box and the window manager.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DrawFrame through real GL (Mesa's software renderer) into a window of its
 // own; each frame's back buffer is read back where it would be swapped, and
 // pixels are checked at points projected with the same matrices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Builders for animated-cursor bytes (.ani) and the icon and cursor files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A GlApi for tests: records every call with its arguments and keeps the

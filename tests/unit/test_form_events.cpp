@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form's event order, without a display: sequences of what the window
 // reports, and the form events each one raises.
 

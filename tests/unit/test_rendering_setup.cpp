@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed GL state, the projection and the palette computation, through
 // the recording side of the GL seam.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Reader for Windows animated cursor files (.ani): a RIFF container of form

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/gl_surface_window.h"
 
 #include <QExposeEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qt/screen_surfaces.h"
 
 #include <QWindow>

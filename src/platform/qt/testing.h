@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Test access to the Qt side of the platform: the widgets and windows behind

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/context/real_gl.h"
 
 #include <GL/glu.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/context/rendering_context.h"
 
 #include <vector>
