@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the sanitizer run only: dlclose leaves libraries mapped.
 // Mesa unloads its driver when the display closes; memory reachable only
 // from the driver's globals would then look leaked at exit, and frames in
