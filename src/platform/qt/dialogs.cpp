@@ -90,6 +90,15 @@ QMessageBox::Icon IconFor(MsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// A closed box gives the activation back to its form: a busy window manager
+// may otherwise leave no window with the focus, and typed keys would go
+// nowhere.
+void ReturnToOwner(const Form& owner)
+{
+    QWidget& form = owner.Window();
+    if (form.isVisible() && !form.isMinimized()) form.activateWindow();
+}
+
 void ShowPlainBox(const Form& owner, const std::string& text, QMessageBox::Icon icon)
 {
     CentredMessageBox box(owner, icon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text));
@@ -100,6 +109,7 @@ void ShowPlainBox(const Form& owner, const std::string& text, QMessageBox::Icon 
     box.setWindowModality(Qt::ApplicationModal);
     FitCaption(box);
     box.exec();
+    ReturnToOwner(owner);
 }
 
 } // namespace
@@ -121,6 +131,7 @@ ModalResult MessageDlg(const Form& owner, const std::string& text, MsgDlgType ty
     if (cancelButton) box.setEscapeButton(cancelButton);
     FitCaption(box);
     box.exec();
+    ReturnToOwner(owner);
     QAbstractButton* clicked = box.clickedButton();
     if (clicked && clicked == yes) return ModalResult::Yes;
     if (clicked && clicked == no) return ModalResult::No;
