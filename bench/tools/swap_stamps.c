@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LD_PRELOAD shim: after each glXSwapBuffers / eglSwapBuffers returns, appends
 // the CLOCK_MONOTONIC time in nanoseconds as one line to the file named by
 // SWAP_STAMPS. Without SWAP_STAMPS it only passes the calls on.
