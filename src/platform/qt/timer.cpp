@@ -54,19 +54,19 @@ struct Timer::Impl {
     {
         if (milliseconds <= 0 && fd < 0) return;
         if (!Open(timer)) return;
-        itimerspec spec{};
+        itimerspec deadline{};
         if (milliseconds > 0) {
-            clock_gettime(CLOCK_MONOTONIC, &spec.it_value);
+            clock_gettime(CLOCK_MONOTONIC, &deadline.it_value);
             const timespec step = Millis(milliseconds);
-            spec.it_value.tv_sec += step.tv_sec;
-            spec.it_value.tv_nsec += step.tv_nsec;
-            if (spec.it_value.tv_nsec >= 1'000'000'000L) {
-                spec.it_value.tv_nsec -= 1'000'000'000L;
-                ++spec.it_value.tv_sec;
+            deadline.it_value.tv_sec += step.tv_sec;
+            deadline.it_value.tv_nsec += step.tv_nsec;
+            if (deadline.it_value.tv_nsec >= 1'000'000'000L) {
+                deadline.it_value.tv_nsec -= 1'000'000'000L;
+                ++deadline.it_value.tv_sec;
             }
-            spec.it_interval = step;
+            deadline.it_interval = step;
         }
-        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        timerfd_settime(fd, TFD_TIMER_ABSTIME, &deadline, nullptr);
     }
 
     const Form& owner;
