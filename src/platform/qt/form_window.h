@@ -44,7 +44,6 @@ public:
     void SetState(Qt::WindowState state);
 
     GlSurfaceWindow* ClientSurface() const { return surface_; }
-    StatusBarWidget* StatusBarWidgetOf() const { return statusBar_; }
 
 protected:
     bool event(QEvent* event) override;
