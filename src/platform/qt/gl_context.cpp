@@ -66,8 +66,8 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 std::uint8_t Bits(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 // The context the last probe made, with the format it was asked for. The
-// pixel format is described just before the context is made, with the same
-// format: that context is this one, not a second one. Owned by the
+// pixel format is chosen and described just before the context is made, with
+// the same format: that context is this one, not a second one. Owned by the
 // application until taken, so it never outlives it.
 struct SpareContext {
     QPointer<QOpenGLContext> context;
@@ -100,6 +100,7 @@ std::optional<QSurfaceFormat> ActualFormat(const QSurfaceFormat& requested)
     auto probe = std::make_unique<QOpenGLContext>(QCoreApplication::instance());
     probe->setFormat(requested);
     if (!probe->create()) return std::nullopt;
+    qt::GlSurfaceWindow::NoteContextMade();
     probed.emplace_back(requested, probe->format());
     delete Spare().context.data();
     Spare() = {probe.release(), requested};
@@ -152,9 +153,13 @@ bool ReleaseDC(Form* window, DeviceContext* dc)
     return true;
 }
 
-int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor&)
+int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor& pfd)
 {
-    return dc && qt::GlSurfaceWindow::OpenGLAvailable() ? 1 : 0;
+    if (!dc) return 0;
+    // The context probed for the format asked for is the one the form goes
+    // on to use, and making it tells whether GL works here at all.
+    ActualFormat(ToSurfaceFormat(pfd));
+    return qt::GlSurfaceWindow::OpenGLAvailable() ? 1 : 0;
 }
 
 bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& pfd)

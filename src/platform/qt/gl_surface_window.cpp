@@ -7,22 +7,36 @@
 #include <QOpenGLContext>
 
 #include <cstdio>
+#include <optional>
 
 namespace platform::qt {
 
 GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent) { setSurfaceType(QSurface::OpenGLSurface); }
 
+namespace {
+std::optional<bool>& KnownAvailable()
+{
+    static std::optional<bool> known;
+    return known;
+}
+} // namespace
+
 bool GlSurfaceWindow::OpenGLAvailable()
 {
-    static const bool available = [] {
+    std::optional<bool>& known = KnownAvailable();
+    if (!known) {
         QOpenGLContext probe;
-        const bool created = probe.create();
+        known = probe.create();
         // Said once; the program carries on with a black scene.
-        if (!created)
+        if (!*known)
             std::fputs("cubedemo4: no OpenGL context can be made on this display; the scene stays black\n", stderr);
-        return created;
-    }();
-    return available;
+    }
+    return *known;
+}
+
+void GlSurfaceWindow::NoteContextMade()
+{
+    if (!KnownAvailable()) KnownAvailable() = true;
 }
 
 void GlSurfaceWindow::exposeEvent(QExposeEvent*)

@@ -17,7 +17,10 @@ public:
     explicit GlSurfaceWindow(QWindow* parent = nullptr);
 
     // Whether this display can make a GL context at all (no GLX, no EGL: no).
+    // Asked once: a context made before the first question answers it, so
+    // no context is made just to ask.
     static bool OpenGLAvailable();
+    static void NoteContextMade();
 
     std::function<void()> onExposed;
     std::function<void(QKeyEvent*)> onKeyPress;
