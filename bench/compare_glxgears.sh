@@ -15,7 +15,10 @@
 # state (from 2 s after the first swap to the end) divided by the swaps in it;
 # exec to first swap from just before exec; peak RSS = VmHWM at the end; frame
 # period and |interval - 33 ms| over the same steady state. Medians over the
-# rotations are printed. The program's animated cursor file is created for
+# rotations are printed. Each rotation also times a plain busy loop (1.5 ms
+# of work a tick, about what the program does between its tick and its swap)
+# on the same 33 ms grid: its p99 is the machine's own pacing floor, which on
+# a shared virtual machine moves from run to run. The program's animated cursor file is created for
 # the run when it is missing (a valid two-frame cursor), so no start-up box
 # opens, and removed afterwards.
 set -euo pipefail
@@ -115,6 +118,22 @@ run_one() {
     }' "$stamps" >>"$work/results"
 }
 
+# run_floor LOAD ROTATION: the busy loop on the grid, one result line.
+run_floor() {
+  local stamps=$work/floor.$1.$2
+  "$probe" grid "$stamps" "$seconds" 1.5
+  awk -v load="$1" -v warmup="$warmup" '
+    NR == 1 { next }
+    NR == 2 { t0 = $1 + warmup * 1e9 }
+    $1 > t0 { if (prev > t0) { d = ($1 - prev) / 1e6; sum += d; n++; dev[n] = d > 33 ? d - 33 : 33 - d } }
+    { prev = $1 }
+    END {
+      for (i = 2; i <= n; i++) { x = dev[i]; for (j = i - 1; j >= 1 && dev[j] > x; j--) dev[j + 1] = dev[j]; dev[j + 1] = x }
+      k = int(0.99 * n); if (k < 0.99 * n) k++; if (k < 1) k = 1
+      printf "floor %s 0 0 0 %.4f %.3f 0\n", load, sum / n, dev[k]
+    }' "$stamps" >>"$work/results"
+}
+
 for ((r = 1; r <= rotations; r++)); do
   for load in ${LOADS:-idle busy}; do
     if [[ $load == busy ]]; then
@@ -123,6 +142,7 @@ for ((r = 1; r <= rotations; r++)); do
     fi
     run_one cubedemo4 "$load" "$r" "$program"
     run_one glxgears "$load" "$r" glxgears -geometry 546x427
+    run_floor "$load" "$r"
     if [[ -n $spinner ]]; then
       kill "$spinner"; wait "$spinner" 2>/dev/null || true
       spinner=""
@@ -156,5 +176,6 @@ awk -v loadlist="${LOADS:-idle busy}" '
       printf "%-5s %-28s %10.1f %10.1f\n", L, "frames per second", fps, gfps
       printf "%-5s %-28s %10.3f %10s %+6.2f%%  within 0.3%%\n", L, "mean frame period (ms)", per, "-", 100 * (per - 33) / 33
       printf "%-5s %-28s %10.3f %10s %7s  <= %s\n", L, "p99 |interval - 33 ms| (ms)", p99, "-", "", L == "idle" ? "1.0" : "1.5"
+      printf "%-5s %-28s %10.3f %10s\n", L, "  floor: fixed 1.5 ms a tick", median("floor " L " 7"), "-"
     }
   }' "$work/results"

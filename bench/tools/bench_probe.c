@@ -5,11 +5,15 @@
 //                                            clock ticks of PID, its peak RSS
 //   bench_probe ani PATH                     writes a small two-frame animated cursor
 //   bench_probe spin                         keeps one core busy until killed
+//   bench_probe grid FILE SECONDS WORK_MS    on a 33 ms timerfd grid, does WORK_MS of
+//                                            work each tick, appends the time after it
+//                                            to FILE: the machine's own pacing floor
 #define _GNU_SOURCE
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -89,14 +93,48 @@ static int Ani(const char* path)
     return fclose(f) == 0 ? 0 : 1;
 }
 
+static int Grid(const char* file, double seconds, double workMs)
+{
+    FILE* out = fopen(file, "w");
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (!out || fd < 0) { perror(file); return 1; }
+    const long long start = NowNs();
+    fprintf(out, "exec %lld\n", start);
+    struct itimerspec grid = {{0, 33000000}, {0, 0}};
+    clock_gettime(CLOCK_MONOTONIC, &grid.it_value);
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &grid, NULL);
+    // A fixed amount of work, with a frame's memory traffic, sized from the
+    // fastest of a few passes: a pause of the virtual CPU delays it as it
+    // delays a frame, where a loop bounded by time would end on waking.
+    static unsigned char scratch[1 << 20];
+    long long fastest = 0;
+    for (int pass = 0; pass < 50; ++pass) {
+        const long long t0 = NowNs();
+        for (size_t i = 0; i < sizeof scratch; i += 64) scratch[i]++;
+        const long long took = NowNs() - t0;
+        if (fastest == 0 || took < fastest) fastest = took;
+    }
+    const long passes = fastest > 0 ? (long)(workMs * 1e6 / (double)fastest) + 1 : 1;
+    while (NowNs() - start < (long long)(seconds * 1e9)) {
+        uint64_t expirations;
+        if (read(fd, &expirations, sizeof expirations) != sizeof expirations) break;
+        for (long pass = 0; pass < passes; ++pass)
+            for (size_t i = 0; i < sizeof scratch; i += 64) scratch[i]++;
+        fprintf(out, "%lld\n", NowNs());
+    }
+    close(fd);
+    return fclose(out) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 4 && strcmp(argv[1], "exec") == 0) return Exec(argv[2], argv + 3);
     if (argc == 3 && strcmp(argv[1], "sample") == 0) return Sample(argv[2]);
     if (argc == 3 && strcmp(argv[1], "ani") == 0) return Ani(argv[2]);
+    if (argc == 5 && strcmp(argv[1], "grid") == 0) return Grid(argv[2], atof(argv[3]), atof(argv[4]));
     if (argc == 2 && strcmp(argv[1], "spin") == 0) {
         for (volatile unsigned long n = 0;; ++n) {}
     }
-    fprintf(stderr, "usage: bench_probe exec FILE PROGRAM [ARGS] | sample PID | ani PATH | spin\n");
+    fprintf(stderr, "usage: bench_probe exec FILE PROGRAM [ARGS] | sample PID | ani PATH | spin | grid FILE SECONDS WORK_MS\n");
     return 2;
 }
