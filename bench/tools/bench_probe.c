@@ -95,9 +95,10 @@ static int Ani(const char* path)
 
 static int Grid(const char* file, double seconds, double workMs)
 {
-    FILE* out = fopen(file, "w");
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    if (!out || fd < 0) { perror(file); return 1; }
+    if (fd < 0) { perror("timerfd_create"); return 1; }
+    FILE* out = fopen(file, "w");
+    if (!out) { perror(file); close(fd); return 1; }
     const long long start = NowNs();
     fprintf(out, "exec %lld\n", start);
     struct itimerspec grid = {{0, 33000000}, {0, 0}};
