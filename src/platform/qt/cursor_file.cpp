@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ constexpr std::uint32_t kFlagIcon = 1;
 constexpr std::uint32_t kFlagSequence = 2;
 constexpr std::int64_t kJiffiesPerSecond = 60;
 constexpr int kFallbackCursorSize = 32;
-constexpr int kMinEnvironmentCursorSize = 8;
+constexpr int kMinStatedCursorSize = 8;
 
 constexpr std::int64_t kIconDirBytes = 6;
 constexpr std::int64_t kIconEntryBytes = 16;
@@ -661,11 +662,20 @@ std::string DescribeAniError(const AniLoadResult& result)
     return reason.toStdString();
 }
 
+std::optional<int> CursorSizeFrom(std::string_view text)
+{
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || size < kMinStatedCursorSize ||
+        size > kMaxCursorImageSize)
+        return std::nullopt;
+    return size;
+}
+
 int DefaultCursorSize()
 {
-    bool ok = false;
-    const int size = qEnvironmentVariable("XCURSOR_SIZE").toInt(&ok, 10);
-    return ok && size >= kMinEnvironmentCursorSize && size <= kMaxCursorImageSize ? size : kFallbackCursorSize;
+    const char* stated = std::getenv("XCURSOR_SIZE");
+    return (stated ? CursorSizeFrom(stated) : std::nullopt).value_or(kFallbackCursorSize);
 }
 
 } // namespace platform

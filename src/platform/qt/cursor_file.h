@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -97,8 +98,12 @@ AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize);
 // - a frame that does not decode fails the whole file.
 AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize);
 
-// The platform's default cursor size: XCURSOR_SIZE when it holds a whole
-// number from 8 to kMaxCursorImageSize, otherwise 32.
+// A cursor size as the desktop states it (XCURSOR_SIZE, Xcursor.size): a
+// whole number of pixels from 8 to kMaxCursorImageSize, else nothing.
+std::optional<int> CursorSizeFrom(std::string_view text);
+
+// The platform's default cursor size: XCURSOR_SIZE when it holds a size,
+// otherwise 32.
 int DefaultCursorSize();
 
 } // namespace platform

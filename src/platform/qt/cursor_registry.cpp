@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +28,6 @@ std::map<int, CursorHandle>& Registry()
 {
     static std::map<int, CursorHandle> cursors;
     return cursors;
-}
-
-// A cursor size as the desktop states it: a whole number of pixels, 8 to 256.
-std::optional<int> CursorSizeFrom(std::string_view text)
-{
-    int size = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-    if (error != std::errc() || end != text.data() + text.size() || size < 8 || size > kMaxCursorImageSize)
-        return std::nullopt;
-    return size;
 }
 
 // The desktop's cursor size (XCURSOR_SIZE, else the Xcursor.size resource,
