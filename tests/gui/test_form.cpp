@@ -625,6 +625,53 @@ private slots:
         QVERIFY(form->Timer->Enabled());
     }
 
+    void boxInFullScreenGivesTheSceneBack_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("help box") << "help";
+        QTest::newRow("window manager's close, No") << "close";
+    }
+
+    // A window manager raises the form's frame as a closed box gives the
+    // activation back; the picture must come above it again.
+    void boxInFullScreenGivesTheSceneBack()
+    {
+        QFETCH(QString, box);
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        form->N1->Click();
+        QVERIFY(FullScreenMode);
+        QWindow* surface = platform::testing::SurfaceOf(*form->FDC);
+        QVERIFY(QTest::qWaitFor([&] { return surface->isExposed() && HasFocus(*form); }, kSettleMs));
+
+        if (box == "help") {
+            answerer.Queue({QStringLiteral("OK"), 0, [] { QTest::qWait(300); }});
+            gui_support::RunTool("xdotool", {"key", "alt+h", "c"});
+        } else {
+            answerer.Queue({QStringLiteral("&No"), 0, [] { QTest::qWait(300); }});
+            gui_support::RunTool("wmctrl", {"-c", "OpenGL Cube Demo 4"});
+        }
+        QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+        QVERIFY(QTest::qWaitFor([&] { return HasFocus(*form); }, kSettleMs));
+        QVERIFY(FullScreenMode);
+
+        // The scene's middle, where the form's frozen client area would be.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect middle(screen.center() - QPoint(150, 150), QSize(300, 300));
+        const auto grab = [&] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, middle.x(), middle.y(), middle.width(), middle.height())
+                .toImage();
+        };
+        QTest::qWait(500); // the window manager's restacking has settled
+        const QImage first = grab();
+        QVERIFY2(QTest::qWaitFor([&] { return grab() != first; }, 2000), "the scene stays frozen");
+
+        // Keys still reach the form: Esc leaves full screen.
+        gui_support::RunTool("xdotool", {"key", "Escape"});
+        QVERIFY(QTest::qWaitFor([&] { return !FullScreenMode; }, kSettleMs));
+    }
+
     void validCursorFileAnimates()
     {
         using namespace ani_fixtures;

@@ -79,9 +79,9 @@ WindowState Form::GetWindowState() const
     return WindowState::Normal;
 }
 
-int Form::OuterWidth() const { return qRound(window_->frameGeometry().width() * window_->devicePixelRatioF()); }
+int Form::OuterWidth() const { return window_->OuterDeviceSize().width(); }
 
-int Form::OuterHeight() const { return qRound(window_->frameGeometry().height() * window_->devicePixelRatioF()); }
+int Form::OuterHeight() const { return window_->OuterDeviceSize().height(); }
 
 void Form::SetClientCursor(int index) { window_->SetClientCursor(index); }
 

@@ -27,7 +27,6 @@ constexpr int kStatusBarHeight = 24;
 constexpr int kHintDelayMs = 700;
 // How long the window manager may take to tell the frame, and to activate
 // the window, before the form goes on without it.
-constexpr int kFrameDeadlineMs = 2000;
 constexpr int kActivationDeadlineMs = 1500;
 // How long a window state change may take to come back as a resize.
 constexpr int kStateChangeDeadlineMs = 1000;
@@ -50,6 +49,8 @@ private:
 };
 
 } // namespace
+
+int FormWindow::frameDeadlineMs = 2000;
 
 FormWindow::FormWindow(Form& form) : form_(form)
 {
@@ -91,7 +92,9 @@ FormWindow::FormWindow(Form& form) : form_(form)
 
 FormWindow::~FormWindow()
 {
-    if (testAttribute(Qt::WA_WState_Created)) x11::StopWatchingFrameExtents(static_cast<x11::WindowId>(winId()));
+    if (!testAttribute(Qt::WA_WState_Created)) return;
+    x11::StopWatchingFrameExtents(static_cast<x11::WindowId>(winId()));
+    x11::StopWatchingWindowSize(static_cast<x11::WindowId>(winId()));
 }
 
 void FormWindow::LayOutClient()
@@ -207,9 +210,14 @@ void FormWindow::SetClientCursor(int index)
 void FormWindow::ShowForm()
 {
     if (!frameApplied_ && wantedOuter_.isValid() && !frameDeadline_.isActive()) {
+        // Without a window manager that tells frames, none will be told.
+        if (!x11::FrameExtentsExpected()) {
+            ApplyFrame();
+            return;
+        }
         const auto id = static_cast<x11::WindowId>(winId());
         const bool asked = x11::WatchFrameExtents(id, [this] { ApplyFrame(); });
-        frameDeadline_.start(kFrameDeadlineMs);
+        frameDeadline_.start(frameDeadlineMs);
         if (asked) return; // ApplyFrame shows it
     } else if (!wantedOuter_.isValid()) {
         frameApplied_ = true;
@@ -240,20 +248,80 @@ void FormWindow::ApplyFrame()
     frameDeadline_.stop();
     const auto id = static_cast<x11::WindowId>(winId());
     x11::StopWatchingFrameExtents(id);
-    QMargins margins;
-    if (const auto extents = x11::FrameExtentsOf(id))
-        margins = QMargins(extents->left, extents->top, extents->right, extents->bottom);
-    else if (windowHandle())
-        margins = windowHandle()->frameMargins();
     frameApplied_ = true;
+    if (devicePixelRatioF() != 1.0) WatchDeviceSize();
+    const std::optional<QRect> deviceClient = PlaceInFrame(x11::FrameExtentsOf(id));
     if (isVisible()) {
-        resize(wantedOuter_.size().shrunkBy(margins));
-        move(wantedOuter_.topLeft());
-        Raise(order_.FrameKnown());
+        if (deviceClient) SetDeviceClient(*deviceClient);
+        // After Qt too has seen the frame, so the size notification reads the
+        // outer size with it.
+        QMetaObject::invokeMethod(
+            this, [this] { Raise(order_.FrameKnown()); }, Qt::QueuedConnection);
     } else {
-        setGeometry(wantedOuter_.marginsRemoved(margins));
         ShowFramed();
+        if (deviceClient) SetDeviceClient(*deviceClient);
     }
+}
+
+// Places the client rectangle so that the frame around it covers the outer
+// rectangle asked for. Returns the client rectangle in the screen's pixels
+// where Qt's own pixels cannot express it.
+std::optional<QRect> FormWindow::PlaceInFrame(const std::optional<x11::FrameExtents>& extents)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!extents || ratio == 1.0) {
+        QMargins margins;
+        if (extents)
+            margins = QMargins(extents->left, extents->top, extents->right, extents->bottom);
+        else if (windowHandle())
+            margins = windowHandle()->frameMargins();
+        setGeometry(wantedOuter_.marginsRemoved(margins));
+        return std::nullopt;
+    }
+    // The frame is measured in the screen's pixels, the rectangle asked for
+    // in Qt's.
+    const QRect outer(qRound(wantedOuter_.x() * ratio), qRound(wantedOuter_.y() * ratio),
+                      qRound(wantedOuter_.width() * ratio), qRound(wantedOuter_.height() * ratio));
+    const QRect client = outer.marginsRemoved(QMargins(extents->left, extents->top, extents->right, extents->bottom));
+    const QRect logical(qRound(client.x() / ratio), qRound(client.y() / ratio), qRound(client.width() / ratio),
+                        qRound(client.height() / ratio));
+    setGeometry(logical);
+    const QRect scaledBack(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
+                           qRound(logical.height() * ratio));
+    if (scaledBack == client) return std::nullopt;
+    return client;
+}
+
+void FormWindow::SetDeviceClient(const QRect& client)
+{
+    x11::SetClientGeometry(static_cast<x11::WindowId>(winId()),
+                           {client.x(), client.y(), client.width(), client.height()});
+}
+
+// Scaled, a size in the screen's pixels can change while the size in Qt's
+// stays, and Qt then tells nothing: the form is told once per size.
+void FormWindow::WatchDeviceSize()
+{
+    x11::WatchWindowSize(static_cast<x11::WindowId>(winId()), [this](int width, int height) {
+        deviceSize_ = QSize(width, height);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (deviceSize_ == reportedDeviceSize_ || isMinimized()) return;
+                reportedDeviceSize_ = deviceSize_;
+                Raise(order_.Resized());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+QSize FormWindow::OuterDeviceSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != 1.0 && testAttribute(Qt::WA_WState_Created))
+        if (const auto outer = x11::OuterRectOf(static_cast<x11::WindowId>(winId())))
+            return {outer->width, outer->height};
+    return {qRound(frameGeometry().width() * ratio), qRound(frameGeometry().height() * ratio)};
 }
 
 void FormWindow::DestroyContents() { menu_.reset(); }
@@ -313,16 +381,22 @@ bool FormWindow::event(QEvent* event)
     }
     if (event->type() == QEvent::WindowActivate) {
         const bool result = QMainWindow::event(event);
+        // Back from a dialog in full screen: the picture goes above the frame
+        // the window manager raised.
+        if (!QApplication::activeModalWidget()) ReturnScreenSurfacesAbove(windowHandle());
         Raise(order_.Activated());
         return result;
     }
+    if (event->type() == QEvent::WindowDeactivate) StopReturningScreenSurfaces();
     return QMainWindow::event(event);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!isMinimized()) Raise(order_.Resized());
+    if (isMinimized()) return;
+    reportedDeviceSize_ = deviceSize_;
+    Raise(order_.Resized());
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)

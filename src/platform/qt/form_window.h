@@ -8,9 +8,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #include "platform/form.h"
 #include "platform/form_events.h"
+#include "platform/x11.h"
 
 class QEventLoop;
 
@@ -44,6 +46,12 @@ public:
     void SetState(Qt::WindowState state);
 
     GlSurfaceWindow* ClientSurface() const { return surface_; }
+    // With the frame, in the screen's pixels.
+    QSize OuterDeviceSize() const;
+
+    // How long the window manager may take to tell the frame before the
+    // form goes on without it.
+    static int frameDeadlineMs;
 
 protected:
     bool event(QEvent* event) override;
@@ -57,6 +65,9 @@ private:
     void HandleKey(QKeyEvent* event);
     void ShowFramed();
     void ApplyFrame();
+    std::optional<QRect> PlaceInFrame(const std::optional<x11::FrameExtents>& extents);
+    void SetDeviceClient(const QRect& client);
+    void WatchDeviceSize();
     void WaitForWindowManager();
     void LayOutClient();
 
@@ -70,6 +81,8 @@ private:
     QRect wantedOuter_; // from SetOuterBounds, applied once the frame is known
     bool frameApplied_ = false;
     QTimer frameDeadline_;
+    QSize deviceSize_;         // as the X server last told it, when scaled
+    QSize reportedDeviceSize_; // at the last size notification
     QTimer activationDeadline_;
     QEventLoop* stateWait_ = nullptr;
     QString hint_;

@@ -17,11 +17,23 @@ std::vector<QWindow*>& ScreenSurfaces()
     return surfaces;
 }
 
+std::vector<x11::WindowId> NativeSurfaces()
+{
+    std::vector<x11::WindowId> surfaces;
+    for (QWindow* surface : ScreenSurfaces())
+        if (surface->handle()) surfaces.push_back(static_cast<x11::WindowId>(surface->winId()));
+    return surfaces;
+}
+
 } // namespace
 
 void KeepScreenSurface(QWindow* surface) { ScreenSurfaces().push_back(surface); }
 
-void ForgetScreenSurface(QWindow* surface) { std::erase(ScreenSurfaces(), surface); }
+void ForgetScreenSurface(QWindow* surface)
+{
+    std::erase(ScreenSurfaces(), surface);
+    if (ScreenSurfaces().empty()) StopReturningScreenSurfaces();
+}
 
 void ShowScreenSurfaces(bool visible)
 {
@@ -31,10 +43,20 @@ void ShowScreenSurfaces(bool visible)
 void StackScreenSurfacesBelow(QWindow* window)
 {
     if (!window) return;
-    std::vector<x11::WindowId> surfaces;
-    for (QWindow* surface : ScreenSurfaces())
-        if (surface->handle()) surfaces.push_back(static_cast<x11::WindowId>(surface->winId()));
-    x11::StackBelowFrameOf(static_cast<x11::WindowId>(window->winId()), surfaces);
+    StopReturningScreenSurfaces();
+    x11::StackBelowFrameOf(static_cast<x11::WindowId>(window->winId()), NativeSurfaces());
 }
+
+void ReturnScreenSurfacesAbove(QWindow* window)
+{
+    if (!window || NativeSurfaces().empty()) return;
+    const auto id = static_cast<x11::WindowId>(window->winId());
+    x11::RaiseAboveFrameOf(id, NativeSurfaces());
+    // A window manager raises the frame of the window it activates, often
+    // after telling the window it is active.
+    x11::WatchFrameRestacks(id, [id] { x11::RaiseAboveFrameOf(id, NativeSurfaces()); });
+}
+
+void StopReturningScreenSurfaces() { x11::StopWatchingFrameRestacks(); }
 
 } // namespace platform::qt

@@ -13,5 +13,10 @@ void ShowScreenSurfaces(bool visible);
 // Puts every whole-screen surface just below window's frame, so a dialog
 // opened in full screen is seen above the picture.
 void StackScreenSurfacesBelow(QWindow* window);
+// Brings every whole-screen surface back above window's frame, now and each
+// time the window manager restacks that frame, until StopReturningScreenSurfaces
+// (window has lost the activation) or a dialog is stacked above them.
+void ReturnScreenSurfacesAbove(QWindow* window);
+void StopReturningScreenSurfaces();
 
 } // namespace platform::qt

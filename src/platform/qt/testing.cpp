@@ -16,4 +16,6 @@ QWidget* WidgetOf(const StatusBar& bar)
     return const_cast<qt::StatusBarWidget*>(dynamic_cast<const qt::StatusBarWidget*>(&bar));
 }
 
+void SetFrameDeadline(int milliseconds) { qt::FormWindow::frameDeadlineMs = milliseconds; }
+
 } // namespace platform::testing

@@ -26,6 +26,8 @@ QWindow* SurfaceOf(const DeviceContext& dc);
 qt::AnimatedCursor* RegisteredCursor(int index);
 // The next switch-on of a timer fails as if no timer were left.
 void FailNextTimerEnable();
+// How long a form waits for the window manager to tell its frame.
+void SetFrameDeadline(int milliseconds);
 
 } // namespace testing
 } // namespace platform
