@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the whole tree with AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer in a build directory of its own and runs its
-# ctest: unit tests and GUI tests, on a virtual display of its own. Fails on
+# ctest: unit tests and GUI tests, on a virtual display of its own (not the
+# desktop tests, whose window managers would get the preloaded shim). Fails on
 # any failed test and on any sanitizer report, also from the programs the
 # tests start.
 #
@@ -54,7 +55,7 @@ trap stop_virtual_display EXIT
 
 status=0
 DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb LD_PRELOAD="$build/keep_loaded.so" \
-  ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
+  ctest --test-dir "$build" --output-on-failure --timeout 900 -LE desktop || status=$?
 
 shopt -s nullglob
 reports=("$logs"/*)

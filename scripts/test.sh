@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite: a short
 # fuzzing run of the cursor reader, then ctest (GUI tests on a virtual
-# display of their own), then the same tests built with AddressSanitizer and
+# display of their own, the desktop tests each on one of their own), the GUI
+# tests again under xfwm4, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+# The window managers of Xfce, GNOME and KDE, for the desktop tests.
+bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus
 bash scripts/build.sh
 
 if [[ -f scripts/fuzz-smoke.sh ]]; then
@@ -18,6 +20,12 @@ start_virtual_display
 trap stop_virtual_display EXIT
 DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
   ctest --test-dir build --output-on-failure --timeout 300
+stop_virtual_display
+
+# The GUI tests once more under Xfce's window manager.
+VDISPLAY_WM=xfwm4 start_virtual_display
+DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
+  ctest --test-dir build --output-on-failure --timeout 300 -L gui -LE desktop
 stop_virtual_display
 
 bash scripts/sanitize.sh
