@@ -86,14 +86,42 @@ struct PendingRead {
     }
 };
 
+// Keeps typed keys and clicks from the form while the read is waited for, as
+// a box would; a box opened meanwhile (the close question) takes them.
+class InputHold final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (QGuiApplication::modalWindow()) return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove: return true;
+        default: return false;
+        }
+    }
+};
+
 struct TimedRead {
     std::optional<AniFileBytes> bytes; // nothing when not read in time
     bool timedOut = false;             // else the program is ending
 };
 
 // Reads the file without letting a stalled file system freeze the window:
-// the clock, paints and a close request go on while it waits (user input
-// waits for the read).
+// the clock, paints and a close request go on while it waits.
 TimedRead ReadWithinLimit(const std::string& name)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -138,7 +166,14 @@ TimedRead ReadWithinLimit(const std::string& name)
         loop.quit();
     });
     // The read may have ended before the notifier was there.
-    if (!pending->Done()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!pending->Done()) {
+        // Not ExcludeUserInputEvents: that would hold the window manager's
+        // close request too.
+        InputHold hold;
+        QCoreApplication::instance()->installEventFilter(&hold);
+        loop.exec();
+        QCoreApplication::instance()->removeEventFilter(&hold);
+    }
 
     const std::lock_guard lock(pending->mutex);
     if (pending->bytes) return {std::move(pending->bytes), false};
