@@ -712,10 +712,14 @@ private slots:
         CapturedStderr errors;
         auto form = std::make_unique<TfrmOPGLRC>();
         QStringList anglesWhileHeld;
+        const auto angleStep = form->FAngleStep;
         auto tick = form->Timer->OnTimer;
         form->Timer->OnTimer = [&, tick] {
             tick();
-            if (fs.Holding()) anglesWhileHeld << PanelText(*form, 3);
+            if (!fs.Holding()) return;
+            anglesWhileHeld << PanelText(*form, 3);
+            // A key typed meanwhile is not taken, as under a box.
+            if (anglesWhileHeld.size() == 3) gui_support::RunTool("xdotool", {"key", "r"});
         };
         form->Show();
         const bool started = QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, 15000);
@@ -732,6 +736,7 @@ private slots:
         QCOMPARE(answerer.Seen().size(), std::size_t(1));
         QCOMPARE(answerer.Seen()[0].text, QStringLiteral("Cursor not loaded"));
         QVERIFY(!platform::IsCursorRegistered(1));
+        QCOMPARE(form->FAngleStep, angleStep);
         QCOMPARE(lines,
                  QStringList{"cubedemo4: cursor file " + path + " not loaded: cannot be read: timed out after 2 s"});
 
