@@ -342,12 +342,14 @@ private slots:
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         program.process.setProcessEnvironment(env);
         const QString setUp = QStringLiteral("mount -t tmpfs tmpfs /mnt && mkdir -p /mnt/f/ImageLib/AniIcon && "
-                                             "mount --bind \"$1\" /mnt/f/ImageLib/AniIcon && exec \"$2\"");
+                                             "mount --bind \"$1\" /mnt/f/ImageLib/AniIcon || exit 77; exec \"$2\"");
         program.process.start("unshare", {"--mount", "--", "sh", "-c", setUp, "sh", dir.path(), CUBEDEMO_EXE});
         QVERIFY(program.process.waitForStarted());
         QVERIFY2(
             QTest::qWaitFor([&] { return fs.Holding() || program.process.state() == QProcess::NotRunning; }, kWaitMs),
             "the program never read its cursor file");
+        if (program.process.state() == QProcess::NotRunning && program.process.exitCode() == 77)
+            QSKIP(qPrintable("cannot mount in a namespace of its own: " + program.ErrorLines().join(' ')));
         QVERIFY2(fs.Holding(), qPrintable(program.ErrorLines().join('\n')));
 
         QString window;
