@@ -59,6 +59,7 @@ public:
         char* argv[] = {name, nullptr};
         fuse_args args = FUSE_ARGS_INIT(1, argv);
         session_ = fuse_session_new(&args, &ops, sizeof ops, this);
+        fuse_opt_free_args(&args);
         if (session_ == nullptr) {
             *why = QStringLiteral("fuse_session_new failed");
             return false;
