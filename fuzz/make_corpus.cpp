@@ -43,6 +43,7 @@ std::vector<std::pair<const char*, QByteArray>> Seeds()
         {"legacy_32bit_mask", AniFile({.frames = {cur32Legacy}})},
         {"rate_and_seq",
          AniFile({.frames = {cur4, cur1, ico8}, .sequence = {0, 1, 2, 1}, .rates = {6, 12, 0, 60}, .displayRate = 3})},
+        {"steps_past_int_max", LongStepsFile(cur4, cur1)},
         {"two_sizes_info_list",
          AniFile({.frames = {sizes}, .extraChunks = List("INFO", Chunk("INAM", "seed")) + Chunk("junk", "x")})},
         {"bad_sequence_index", AniFile({.frames = {cur4, cur1}, .sequence = {0, 5}})},

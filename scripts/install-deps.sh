@@ -12,6 +12,7 @@ packages=(
   xvfb openbox x11-utils xdotool wmctrl imagemagick
   fonts-arphic-uming fonts-dejavu-core
   clang libclang-rt-14-dev
+  libfuse3-dev fuse3
   "$@"
 )
 

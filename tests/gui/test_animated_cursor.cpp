@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "platform/qt/cursor_file.h"
 #include "platform/qt/cursor_player.h"
 #include "support/ani_fixtures.h"
 
@@ -52,6 +53,8 @@ private slots:
     void animatesWindows();
     void outlivesTargetsAndLeavesThemTheLastFrame();
     void restsWithoutTargets();
+    void waitsOutStepsLongerThanATimer_data();
+    void waitsOutStepsLongerThanATimer();
 };
 
 void TestAnimatedCursor::followsTheSequence()
@@ -162,6 +165,43 @@ void TestAnimatedCursor::restsWithoutTargets()
     player.Apply(&next);
     QVERIFY(player.IsAnimating());
     QCOMPARE(next.cursor().hotSpot(), HotspotOf(player.CurrentFrame()));
+}
+
+void TestAnimatedCursor::waitsOutStepsLongerThanATimer_data()
+{
+    QTest::addColumn<bool>("secondFirst");
+    QTest::addColumn<int>("changes"); // before the long wait
+    QTest::newRow("from the start") << false << 0;
+    QTest::newRow("after a change") << true << 1;
+}
+
+// Two steps of one frame that add up past INT_MAX ms: the timer waits as
+// long as it can instead of failing to start.
+void TestAnimatedCursor::waitsOutStepsLongerThanATimer()
+{
+    QFETCH(bool, secondFirst);
+    QFETCH(int, changes);
+    using namespace ani_fixtures;
+    const platform::AniLoadResult file = platform::ParseAnimatedCursor(
+        LongStepsFile(CursorFile(DibImage(Pattern(32, 0xffff0000u, 0xff000000u), 32, HotspotOf(0))),
+                      CursorFile(DibImage(Pattern(32, 0xff00ff00u, 0xff000000u), 32, HotspotOf(1))), secondFirst),
+        32);
+    QVERIFY2(file, qPrintable(file.detail));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Tt]imer")));
+
+    QWidget widget;
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    AnimatedCursor player(*file.cursor);
+    QSignalSpy changed(&player, &AnimatedCursor::FrameChanged);
+    player.Apply(&widget);
+    QVERIFY(player.IsAnimating());
+    if (changes > 0) QTRY_COMPARE_WITH_TIMEOUT(changed.count(), changes, 5000);
+    QTest::qWait(150);
+    QCOMPARE(changed.count(), changes);
+    QVERIFY(player.IsAnimating());
+    QCOMPARE(player.CurrentFrame(), 0);
+    QCOMPARE(widget.cursor().hotSpot(), HotspotOf(0));
 }
 
 QTEST_MAIN(TestAnimatedCursor)

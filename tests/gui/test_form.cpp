@@ -13,6 +13,10 @@
 
 #include <GL/gl.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "app/frmOpgl.h"
 #include "app/texts.h"
 #include "gui_support.h"
@@ -21,6 +25,7 @@
 #include "platform/qt/cursor_player.h"
 #include "platform/qt/testing.h"
 #include "render/projection.h"
+#include "stalling_fs.h"
 #include "support/ani_fixtures.h"
 
 using gui_support::BoxAnswerer;
@@ -76,7 +81,48 @@ bool HasFocus(TfrmOPGLRC& form)
     return !QApplication::activeModalWidget() && QApplication::activeWindow() == W(form);
 }
 
+// What the process writes to standard error while this lives.
+class CapturedStderr {
+public:
+    CapturedStderr()
+    {
+        std::fflush(stderr);
+        if (file_.open()) {
+            saved_ = ::dup(STDERR_FILENO);
+            ::dup2(file_.handle(), STDERR_FILENO);
+        }
+    }
+    ~CapturedStderr() { Restore(); }
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+
+    // Ends the capture; the lines written, also shown on the real stderr.
+    QStringList Lines()
+    {
+        Restore();
+        file_.seek(0);
+        const QByteArray text = file_.readAll();
+        std::fputs(text.constData(), stderr);
+        return QString::fromLocal8Bit(text).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    void Restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(StallingFs::Hold)
 
 class TestForm : public QObject {
     Q_OBJECT
@@ -670,6 +716,85 @@ private slots:
         // Keys still reach the form: Esc leaves full screen.
         gui_support::RunTool("xdotool", {"key", "Escape"});
         QVERIFY(QTest::qWaitFor([&] { return !FullScreenMode; }, kSettleMs));
+    }
+
+    void goesOnWhileTheCursorFileStalls_data()
+    {
+        QTest::addColumn<StallingFs::Hold>("hold");
+        QTest::newRow("read stalls") << StallingFs::Hold::Read;
+        QTest::newRow("lookup stalls") << StallingFs::Hold::Lookup;
+    }
+
+    // A cursor file on a file system that stalls: the clock and paints go
+    // on while it is read, and after the limit the cursor counts as not
+    // loaded, though the file would come later.
+    void goesOnWhileTheCursorFileStalls()
+    {
+        QFETCH(StallingFs::Hold, hold);
+        using namespace ani_fixtures;
+        QTemporaryDir dir;
+        const QString mount = dir.filePath(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(mount));
+        const QByteArray valid = AniFile({.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32))}});
+        StallingFs fs(hold, valid, std::chrono::seconds(8));
+        QString why;
+        if (!fs.Mount(mount, &why)) QSKIP(qPrintable(why));
+        const QString path = mount + QLatin1Char('/') + QLatin1String(StallingFs::kFileName);
+
+        BoxAnswerer answerer;
+        std::vector<std::string> events;
+        std::vector<std::string> eventsAtBox;
+        bool boxWhileHeld = false;
+        answerer.Queue({QStringLiteral("OK"), 0, [&] {
+                            boxWhileHeld = fs.Holding();
+                            eventsAtBox = events;
+                        }});
+        ResetRunState();
+        TfrmOPGLRC::CursorFile = path.toStdString();
+        int paintsWhileHeld = 0;
+        TfrmOPGLRC::EventTrace = [&](std::string_view e) {
+            events.emplace_back(e);
+            if (e == "Paint" && fs.Holding()) ++paintsWhileHeld;
+        };
+        CapturedStderr errors;
+        auto form = std::make_unique<TfrmOPGLRC>();
+        QStringList anglesWhileHeld;
+        const auto angleStep = form->FAngleStep;
+        auto tick = form->Timer->OnTimer;
+        form->Timer->OnTimer = [&, tick] {
+            tick();
+            if (!fs.Holding()) return;
+            anglesWhileHeld << PanelText(*form, 3);
+            // A key typed meanwhile is not taken, as under a box.
+            if (anglesWhileHeld.size() == 3) gui_support::RunTool("xdotool", {"key", "r"});
+        };
+        form->Show();
+        const bool started = QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, 15000);
+        const QStringList lines = errors.Lines().filter(QStringLiteral("cubedemo4: cursor file"));
+        QVERIFY(fs.Held());
+        QVERIFY2(started, "no cursor box and no size notification");
+
+        // Ticks and paints ran while the file system held the request, and
+        // the box came before it let go.
+        QVERIFY2(anglesWhileHeld.size() >= 2, qPrintable(anglesWhileHeld.join(' ')));
+        QVERIFY(anglesWhileHeld.first() != anglesWhileHeld.last()); // the panel moved
+        QVERIFY(paintsWhileHeld >= 1);
+        QVERIFY(boxWhileHeld);
+        QCOMPARE(answerer.Seen().size(), std::size_t(1));
+        QCOMPARE(answerer.Seen()[0].text, QStringLiteral("Cursor not loaded"));
+        QVERIFY(!platform::IsCursorRegistered(1));
+        QCOMPARE(form->FAngleStep, angleStep);
+        QCOMPARE(lines,
+                 QStringList{"cubedemo4: cursor file " + path + " not loaded: cannot be read: timed out after 2 s"});
+
+        // The order stays: one activation, and no size notification before
+        // the box.
+        QVERIFY(events.size() >= 3);
+        QCOMPARE(events[0], std::string("FormCreate"));
+        QCOMPARE(events[1], std::string("FormActivate"));
+        QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
+        QCOMPARE(std::count(eventsAtBox.begin(), eventsAtBox.end(), "FormResize"), 0);
+        QVERIFY(std::count(events.begin(), events.end(), "FormResize") >= 1);
     }
 
     void validCursorFileAnimates()

@@ -16,6 +16,8 @@
 #include <cstring>
 
 #include "gui_support.h"
+#include "stalling_fs.h"
+#include "support/ani_fixtures.h"
 
 using gui_support::RunTool;
 
@@ -310,6 +312,82 @@ private slots:
         PressIn(display, confirm, "Return");
         QVERIFY(program.process.waitForFinished(kWaitMs));
         QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void closeAskedWhileTheCursorFileStalls_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps it running") << false;
+        QTest::newRow("Yes ends it") << true;
+    }
+
+    // The program's own cursor path leads, in a mount namespace of its own,
+    // to a file whose read stalls for good: the close question is asked
+    // while it waits, and Yes ends the program though the read never does.
+    void closeAskedWhileTheCursorFileStalls()
+    {
+        QFETCH(bool, yes);
+        if (QProcess::execute("unshare", {"--mount", "true"}) != 0) QSKIP("no mount namespace to be had");
+        QTemporaryDir dir;
+        using namespace ani_fixtures;
+        StallingFs fs(StallingFs::Hold::Read, AniFile({.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32))}}),
+                      std::chrono::minutes(5));
+        QString why;
+        if (!fs.Mount(dir.path(), &why)) QSKIP(qPrintable(why));
+
+        const QString display = qEnvironmentVariable("DISPLAY");
+        RunningProgram program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        program.process.setProcessEnvironment(env);
+        const QString setUp = QStringLiteral("mount -t tmpfs tmpfs /mnt && mkdir -p /mnt/f/ImageLib/AniIcon && "
+                                             "mount --bind \"$1\" /mnt/f/ImageLib/AniIcon || exit 77; exec \"$2\"");
+        program.process.start("unshare", {"--mount", "--", "sh", "-c", setUp, "sh", dir.path(), CUBEDEMO_EXE});
+        QVERIFY(program.process.waitForStarted());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return fs.Holding() || program.process.state() == QProcess::NotRunning; }, kWaitMs),
+            "the program never read its cursor file");
+        if (program.process.state() == QProcess::NotRunning && program.process.exitCode() == 77)
+            QSKIP(qPrintable("cannot mount in a namespace of its own: " + program.ErrorLines().join(' ')));
+        QVERIFY2(fs.Holding(), qPrintable(program.ErrorLines().join('\n')));
+
+        QString window;
+        QVERIFY(WaitForWindow(display, "OpenGL Cube Demo 4", &window));
+        Tool(display, "wmctrl", {"-i", "-c", window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        QVERIFY(fs.Holding()); // asked while the read waits
+        if (yes) {
+            PressIn(display, confirm, "Return");
+            QVERIFY(program.process.waitForFinished(kWaitMs));
+            QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.process.exitCode(), 0);
+            return;
+        }
+        PressIn(display, confirm, "Escape");
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
+        QCOMPARE(program.process.state(), QProcess::Running);
+
+        // After the limit: the box and the line of a cursor not loaded.
+        QString box;
+        QVERIFY(WaitForWindow(display, "cubedemo4", &box));
+        QVERIFY(fs.Holding());
+        const QString cursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
+        QVERIFY(
+            QTest::qWaitFor([&] { return !program.ErrorLines().filter("cubedemo4: cursor file").isEmpty(); }, kWaitMs));
+        QCOMPARE(
+            program.ErrorLines().filter("cubedemo4: cursor file"),
+            QStringList{"cubedemo4: cursor file " + cursorFile + " not loaded: cannot be read: timed out after 2 s"});
+        PressIn(display, box, "Return");
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs));
+        const QImage before = Grab(display, window);
+        QVERIFY(QTest::qWaitFor([&] { return Grab(display, window) != before; }, kWaitMs)); // turning
+
+        Tool(display, "wmctrl", {"-i", "-c", window});
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
+        QVERIFY(program.process.waitForFinished(kWaitMs));
         QCOMPARE(program.process.exitCode(), 0);
     }
 

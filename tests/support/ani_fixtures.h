@@ -242,6 +242,19 @@ inline QByteArray AniFile(const AniLayout& layout)
     return Riff("ACON", chunks);
 }
 
+// The longest step a rate can state: 2^32 - 1 jiffies, read as INT_MAX ms.
+inline constexpr quint32 kLongestRate = 0xffffffffu;
+
+// Two frames; the first shown for two steps of kLongestRate in a row, which
+// together last longer than any timer, the second for 100 ms. With
+// secondFirst the cursor starts on the short step.
+inline QByteArray LongStepsFile(const QByteArray& first, const QByteArray& second, bool secondFirst = false)
+{
+    if (secondFirst)
+        return AniFile({.frames = {first, second}, .sequence = {1, 0, 0}, .rates = {6, kLongestRate, kLongestRate}});
+    return AniFile({.frames = {first, second}, .sequence = {0, 0, 1}, .rates = {kLongestRate, kLongestRate, 6}});
+}
+
 // A square test image that shows flips, shifts and mask errors: a transparent
 // block in the top-left corner, the rest in stripes of two colours.
 inline QImage Pattern(int size, QRgb first, QRgb second)

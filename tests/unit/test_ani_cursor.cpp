@@ -116,6 +116,8 @@ void TestAniCursor::readsSequenceAndTiming_data()
         << QList<int>{17, 100};
     QTest::newRow("huge rate is clamped")
         << AniFile({.frames = {one}, .rates = {0xffffffffu}}) << 1 << QList<int>{0} << QList<int>{INT_MAX};
+    QTest::newRow("huge rates on one frame in a row")
+        << LongStepsFile(one, two) << 2 << QList<int>{0, 0, 1} << QList<int>{INT_MAX, INT_MAX, 100};
     QTest::newRow("seq without the sequence flag is ignored")
         << AniFile({.frames = {one, two}, .displayRate = 6, .extraChunks = Chunk("seq ", Dwords({1, 1, 1}))}) << 2
         << QList<int>{0, 1} << QList<int>{100, 100};

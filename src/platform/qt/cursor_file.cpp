@@ -582,52 +582,87 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize)
     return result;
 }
 
-AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize)
+AniFileBytes ReadAniFileBytes(const std::string& name)
+{
+    AniFileBytes read;
+    auto fail = [&](AniError error, int systemError = 0) {
+        read.error = error;
+        read.systemError = systemError;
+        return std::move(read);
+    };
+    if (name.empty() || name.find('\0') != std::string::npos) return fail(AniError::NotFound);
+
+    // Whatever is at the path by now is what gets checked and read: a FIFO
+    // or device put there must not block, in open(2) or in read(2).
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int openError = errno;
+        if (openError == ENOENT || openError == ENOTDIR) return fail(AniError::NotFound);
+        return fail(AniError::Unreadable, openError);
+    }
+    const Descriptor file(fd);
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(AniError::Unreadable, errno);
+    if (!S_ISREG(info.st_mode)) {
+        read.mode = info.st_mode;
+        return fail(AniError::Unreadable);
+    }
+    if (info.st_size > kMaxAniFileBytes) {
+        read.size = info.st_size;
+        return fail(AniError::TooLarge);
+    }
+
+    // Exactly the size fstat gave: a file that grows meanwhile is cut there,
+    // one that shrinks ends early and is parsed as what it is.
+    read.bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    while (got < read.bytes.size()) {
+        const ssize_t n = ::read(fd, read.bytes.data() + got, read.bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(AniError::Unreadable, errno);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    read.bytes.resize(got);
+    return read;
+}
+
+AniLoadResult UnreadableAniFile(const QString& path, const QString& why)
+{
+    AniLoadResult result = Fail(AniError::Unreadable, path + QStringLiteral(": ") + why);
+    result.path = path;
+    return result;
+}
+
+AniLoadResult ParseAniFileBytes(const QString& path, const AniFileBytes& read, int defaultSize)
 {
     auto fail = [&](AniError error, const QString& why) {
         AniLoadResult result = Fail(error, path + QStringLiteral(": ") + why);
         result.path = path;
         return result;
     };
-    const QByteArray name = QFile::encodeName(path);
-    if (name.isEmpty() || name.contains('\0')) return fail(AniError::NotFound, QStringLiteral("no such file"));
-
-    // Whatever is at the path by now is what gets checked and read: a FIFO
-    // or device put there must not block, in open(2) or in read(2).
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int openError = errno;
-        if (openError == ENOENT || openError == ENOTDIR)
-            return fail(AniError::NotFound, QStringLiteral("no such file"));
-        return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(openError)));
-    }
-    const Descriptor file(fd);
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(info.st_mode))
-        return fail(AniError::Unreadable, QStringLiteral("not a regular file but %1").arg(FileKind(info.st_mode)));
-    if (info.st_size > kMaxAniFileBytes)
+    switch (read.error) {
+    case AniError::None: break;
+    case AniError::NotFound: return fail(AniError::NotFound, QStringLiteral("no such file"));
+    case AniError::TooLarge:
         return fail(AniError::TooLarge,
-                    QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(info.st_size).arg(kMaxAniFileBytes));
-
-    // Exactly the size fstat gave: a file that grows meanwhile is cut there,
-    // one that shrinks ends early and is parsed as what it is.
-    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(AniError::Unreadable, QString::fromLocal8Bit(std::strerror(errno)));
-        if (n == 0) break;
-        got += n;
+                    QStringLiteral("%1 bytes, over the limit of %2 bytes").arg(read.size).arg(kMaxAniFileBytes));
+    default:
+        if (read.systemError != 0) return fail(read.error, QString::fromLocal8Bit(std::strerror(read.systemError)));
+        return fail(read.error, QStringLiteral("not a regular file but %1").arg(FileKind(read.mode)));
     }
-    bytes.truncate(got);
 
+    const QByteArrayView bytes(read.bytes.data(), static_cast<qsizetype>(read.bytes.size()));
     AniLoadResult result = ParseAnimatedCursor(bytes, defaultSize);
     if (!result) result.detail = path + QStringLiteral(": ") + result.detail;
     result.path = path;
     return result;
+}
+
+AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize)
+{
+    return ParseAniFileBytes(path, ReadAniFileBytes(QFile::encodeName(path).toStdString()), defaultSize);
 }
 
 std::string DescribeAniError(const AniLoadResult& result)

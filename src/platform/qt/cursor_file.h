@@ -81,6 +81,23 @@ std::string DescribeAniError(const AniLoadResult& result);
 // without blocking. The size is checked before anything is read.
 AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize);
 
+// ReadAnimatedCursor in two halves, for a caller that reads on a thread of
+// its own: ReadAniFileBytes only calls the system and fills what it returns
+// (no Qt), so it may run on any thread; ParseAniFileBytes then gives what
+// ReadAnimatedCursor gives for the same read.
+struct AniFileBytes {
+    AniError error = AniError::None; // NotFound, Unreadable or TooLarge when not read
+    int systemError = 0;             // errno, for Unreadable from a system call
+    unsigned mode = 0;               // st_mode, for a file that is not regular
+    std::int64_t size = 0;           // st_size, for TooLarge
+    std::vector<char> bytes;         // the file, when read
+};
+// name: the path in the file system's encoding (QFile::encodeName).
+AniFileBytes ReadAniFileBytes(const std::string& name);
+AniLoadResult ParseAniFileBytes(const QString& path, const AniFileBytes& read, int defaultSize);
+// A file that could not be read, for why: e.g. "timed out after 2 s".
+AniLoadResult UnreadableAniFile(const QString& path, const QString& why);
+
 // Parses a whole file held in memory. Every frame is decoded from the
 // directory entry closest to defaultSize and scaled to defaultSize square
 // (defaultSize is clamped to 1..kMaxCursorImageSize). Counts and pixel

@@ -6,6 +6,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace platform::qt {
 
@@ -60,17 +62,18 @@ void AnimatedCursor::StartIfNeeded()
 }
 
 // Steps that show the frame already shown pass without waking up: the timer
-// covers them all and ends on the next step that shows another frame.
+// covers them all and ends on the next step that shows another frame. Their
+// sum may pass what a timer takes; it waits that long at most.
 void AnimatedCursor::WaitForNextChange()
 {
-    int millis = 0;
+    std::int64_t millis = 0;
     std::size_t next = step_;
     do {
         millis += stepMillis_[next];
         next = (next + 1) % sequence_.size();
     } while (sequence_[next] == sequence_[step_]);
     nextStep_ = next;
-    timer_.start(millis);
+    timer_.start(static_cast<int>(std::min<std::int64_t>(millis, INT_MAX)));
 }
 
 bool AnimatedCursor::HasTargets()
