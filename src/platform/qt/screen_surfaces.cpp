@@ -51,10 +51,11 @@ void ReturnScreenSurfacesAbove(QWindow* window)
 {
     if (!window || NativeSurfaces().empty()) return;
     const auto id = static_cast<x11::WindowId>(window->winId());
-    x11::RaiseAboveFrameOf(id, NativeSurfaces());
     // A window manager raises the frame of the window it activates, often
-    // after telling the window it is active.
+    // after telling the window it is active. Watched first, so a restack is
+    // either seen in the stacking order read next or reported after it.
     x11::WatchFrameRestacks(id, [id] { x11::RaiseAboveFrameOf(id, NativeSurfaces()); });
+    x11::RaiseAboveFrameOf(id, NativeSurfaces());
 }
 
 void StopReturningScreenSurfaces() { x11::StopWatchingFrameRestacks(); }
