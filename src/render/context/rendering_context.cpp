@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
+#include "render/scene.h"
 
 namespace {
 
@@ -25,13 +26,21 @@ void RenderingContext::CreateRenderingContext(platform::Form* window)
     dcWindow_ = window;
     SetupPixelFormat();
     FRC = platform::CreateContext(FDC);
-    gl_.SetCurrent(FDC, platform::MakeCurrent(FDC, FRC) && FRC != nullptr);
-    InitGLState(gl_);
+    current_ = platform::MakeCurrent(FDC, FRC) && FRC != nullptr;
+    InitGLState(Gl());
 }
 
 void RenderingContext::EnsureCurrent()
 {
-    if (FRC && !platform::IsCurrent(FDC, FRC)) gl_.SetCurrent(FDC, platform::MakeCurrent(FDC, FRC));
+    if (FRC && !platform::IsCurrent(FDC, FRC)) current_ = platform::MakeCurrent(FDC, FRC);
+}
+
+void RenderingContext::RenderFrame(ViewState& view)
+{
+    EnsureCurrent();
+    // Drawn also without a context: the satellite's colour advances anyway.
+    DrawFrame(Gl(), view);
+    if (current_) platform::SwapBuffers(FDC);
 }
 
 void RenderingContext::SetupPixelFormat()
@@ -71,7 +80,7 @@ void RenderingContext::SetupPixelFormat()
 void RenderingContext::DestroyRenderingContext()
 {
     platform::MakeCurrent(nullptr, nullptr);
-    gl_.SetCurrent(nullptr, false);
+    current_ = false;
     platform::DeleteContext(FRC);
     FRC = nullptr;
     // Back to the window it came from, whatever mode the form is in now.
