@@ -25,7 +25,6 @@ void RenderingContext::CreateRenderingContext(platform::Form* window)
     FDC = window ? platform::GetDC(window) : form_ ? platform::GetScreenDC(*form_) : nullptr;
     dcWindow_ = window;
     SetupPixelFormat();
-    FRC = platform::CreateContext(FDC);
     current_ = platform::MakeCurrent(FDC, FRC) && FRC != nullptr;
     InitGLState(Gl());
 }
@@ -54,9 +53,10 @@ void RenderingContext::SetupPixelFormat()
     pfd.cDepthBits = 32;
     pfd.iLayerType = platform::PFD_MAIN_PLANE;
 
-    const int format = platform::ChoosePixelFormat(FDC, pfd);
-    platform::SetPixelFormat(FDC, format, pfd);
-    platform::DescribePixelFormat(FDC, format, 40, pfd);
+    // A format is known only from a context made with it: that context is FRC.
+    const platform::MadeContext made = platform::CreateContext(FDC, pfd);
+    FRC = made.context;
+    pfd = made.format;
     described_ = pfd;
 
     if (!(pfd.dwFlags & platform::PFD_NEED_PALETTE)) return;

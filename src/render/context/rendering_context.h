@@ -35,12 +35,13 @@ public:
     long QueryNewPalette(platform::Form* form);
     void PaletteChanged(platform::Form* form, const void* changedBy);
 
-    // The format described back after SetupPixelFormat.
+    // The format FRC actually has (the one asked for when there is no FRC).
     const platform::PixelFormatDescriptor& DescribedFormat() const { return described_; }
     // Real GL while FRC is current on FDC; until then the calls go nowhere.
     GlApi& Gl() { return current_ ? static_cast<GlApi&>(real_) : none_; }
 
 protected:
+    // The requested descriptor, FRC made with it, the palette its format needs.
     void SetupPixelFormat();
 
 private:
