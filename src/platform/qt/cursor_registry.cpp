@@ -45,7 +45,7 @@ int DesktopCursorSize()
 
 } // namespace
 
-void AnimatedCursorDeleter::operator()(qt::AnimatedCursor* cursor) const { delete cursor; }
+void LoadedCursorDeleter::operator()(LoadedCursor* cursor) const { delete cursor; }
 
 std::string ResolveDrivePath(const std::string& path)
 {
@@ -71,7 +71,7 @@ CursorHandle LoadCursorFromFile(const std::string& path)
                      DescribeAniError(result).c_str());
         return nullptr;
     }
-    return CursorHandle(new qt::AnimatedCursor(*result.cursor));
+    return CursorHandle(new LoadedCursor(*result.cursor));
 }
 
 void RegisterCursor(int index, CursorHandle cursor) { Registry()[index] = std::move(cursor); }
@@ -83,7 +83,7 @@ void DestroyCursors() { Registry().clear(); }
 qt::AnimatedCursor* qt::RegisteredCursor(int index)
 {
     auto it = Registry().find(index);
-    return it == Registry().end() ? nullptr : it->second.get();
+    return it == Registry().end() ? nullptr : &it->second->player;
 }
 
 void qt::ShowRegisteredCursor(int index, QWindow* window, QWidget* widget)

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/form.h"
-#include "platform/qt/form_window.h"
+#include "platform/qt/form_native.h"
 #include "platform/qt/gl_surface_window.h"
 #include "platform/qt/screen_surfaces.h"
 #include "platform/qt/testing.h"
@@ -78,13 +78,13 @@ SurfaceDeviceContext::~SurfaceDeviceContext()
 DeviceContext* GetDC(Form* window)
 {
     if (!window) return nullptr;
-    return new SurfaceDeviceContext(window, window->Window().ClientSurface(), false);
+    return new SurfaceDeviceContext(window, qt::WindowOf(*window).ClientSurface(), false);
 }
 
 DeviceContext* GetScreenDC(Form& form)
 {
     // Input passes through to the form below, which keeps the focus.
-    QScreen* screen = form.Window().screen();
+    QScreen* screen = qt::WindowOf(form).screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     auto* surface = new qt::GlSurfaceWindow();
     // Unmanaged, it maps above every window there is; dialogs opened later
