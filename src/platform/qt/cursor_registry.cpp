@@ -18,7 +18,6 @@
 
 #include "platform/qt/cursor_file.h"
 #include "platform/qt/cursor_player.h"
-#include "platform/qt/testing.h"
 #include "platform/x11.h"
 
 namespace platform {
@@ -96,7 +95,5 @@ void qt::ShowRegisteredCursor(int index, QWindow* window, QWidget* widget)
     if (window) window->unsetCursor();
     if (widget) widget->unsetCursor();
 }
-
-qt::AnimatedCursor* testing::RegisteredCursor(int index) { return qt::RegisteredCursor(index); }
 
 } // namespace platform

@@ -13,7 +13,6 @@
 #include "platform/qt/form_native.h"
 #include "platform/qt/gl_surface_window.h"
 #include "platform/qt/screen_surfaces.h"
-#include "platform/qt/testing.h"
 
 namespace platform {
 
@@ -187,10 +186,6 @@ void SwapBuffers(DeviceContext* dc)
     current->swapBuffers(SurfaceOf(dc));
 }
 
-namespace testing {
-
-QWindow* SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }
-
-} // namespace testing
+QWindow* qt::SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }
 
 } // namespace platform
