@@ -3,7 +3,7 @@
 // GL seam) on a plain GLX window, paced by a 33 ms timerfd, with no toolkit
 // at all. What the program costs above this is the cost of its platform.
 //
-//   frame_floor [SECONDS]     (default: until killed; 546x427 like the form)
+//   frame_floor [SECONDS]     (default: until killed)
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -26,8 +26,13 @@
 
 namespace {
 
-constexpr int Width = 546;
-constexpr int Height = 427;
+// As the program draws: a 544x383 surface (the form's client area under its
+// menu bar at the form's stored 546x427) with the viewport of the form's
+// outer size.
+constexpr int Width = 544;
+constexpr int Height = 383;
+constexpr int ViewportWidth = 546;
+constexpr int ViewportHeight = 427;
 constexpr long TickNs = 33'000'000;
 
 bool ParseSeconds(int argc, char** argv, double& seconds)
@@ -55,6 +60,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: frame_floor [seconds], seconds from 0 to 86400\n");
         return 2;
     }
+    // The program's default too: llvmpipe draws in the calling thread.
+    setenv("LP_NUM_THREADS", "0", 0);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "frame_floor: cannot open the X display\n");
@@ -84,8 +91,8 @@ int main(int argc, char** argv)
 
     RealGl gl;
     InitGLState(gl);
-    ViewWidth = Width;
-    ViewHeight = Height;
+    ViewWidth = ViewportWidth;
+    ViewHeight = ViewportHeight;
     ApplyProjection(gl);
     ViewState view;
     AssignViewStateDefaults(view);
