@@ -72,7 +72,6 @@ int main(int argc, char** argv)
     }
 
     RealGl gl;
-    gl.SetActive(true);
     InitGLState(gl);
     ViewWidth = 546;
     ViewHeight = 427;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Helpers for bench/compare_glxgears.sh, all on CLOCK_MONOTONIC:
+// Helpers for bench/compare_frame_cost.sh, all on CLOCK_MONOTONIC:
 //   bench_probe exec FILE PROGRAM [ARGS...]  writes "exec NS" to FILE, then execs
 //   bench_probe sample PID                   prints "NS TICKS HWM_KB": now, user+sys
 //                                            clock ticks of PID, its peak RSS

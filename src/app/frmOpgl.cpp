@@ -7,7 +7,6 @@
 #include "app/texts.h"
 #include "platform/platform.h"
 #include "render/projection.h"
-#include "render/scene.h"
 
 using platform::DecodeCp950;
 
@@ -167,8 +166,4 @@ void TfrmOPGLRC::Paint()
     DrawScene();
 }
 
-void TfrmOPGLRC::DrawScene()
-{
-    EnsureCurrent();
-    DrawFrame(Gl(), *this);
-}
+void TfrmOPGLRC::DrawScene() { RenderFrame(*this); }

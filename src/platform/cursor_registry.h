@@ -7,13 +7,11 @@
 namespace platform {
 
 // A loaded animated cursor; it plays wherever it is shown.
-namespace qt {
-class AnimatedCursor;
-}
-struct AnimatedCursorDeleter {
-    void operator()(qt::AnimatedCursor* cursor) const;
+class LoadedCursor;
+struct LoadedCursorDeleter {
+    void operator()(LoadedCursor* cursor) const;
 };
-using CursorHandle = std::unique_ptr<qt::AnimatedCursor, AnimatedCursorDeleter>;
+using CursorHandle = std::unique_ptr<LoadedCursor, LoadedCursorDeleter>;
 
 // Where a Windows drive path lives here: "X:\dir\file" is /mnt/x/dir/file.
 // Other paths are kept as they are.

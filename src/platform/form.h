@@ -7,9 +7,6 @@
 
 namespace platform {
 
-namespace qt {
-class FormWindow;
-}
 class MainMenu;
 class StatusBar;
 
@@ -66,11 +63,13 @@ public:
     // The cursor registered under index (cursor_registry.h) over the client area.
     void SetClientCursor(int index);
 
-    // The Qt side of this form, for the platform's own use.
-    qt::FormWindow& Window() const;
+    // The window system's side of this form, for the platform's own use
+    // (qt/form_native.h).
+    class Native;
+    Native& GetNative() const;
 
 private:
-    std::unique_ptr<qt::FormWindow> window_;
+    std::unique_ptr<Native> native_;
 };
 
 } // namespace platform

@@ -58,15 +58,19 @@ inline constexpr std::uint32_t PFD_NEED_PALETTE = 0x80;
 inline constexpr std::uint8_t PFD_TYPE_RGBA = 0;
 inline constexpr std::uint8_t PFD_MAIN_PLANE = 0;
 
-// 0 when nothing like the request can be had (no GL on this display).
-int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor& pfd);
-bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& pfd);
-// Overwrites pfd with what a context made on dc actually has; 0 on failure.
-int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelFormatDescriptor& pfd);
-
 // A GL rendering context (compatibility profile: GL 1.1 immediate mode).
 class GlContext;
-GlContext* CreateContext(DeviceContext* dc);        // null on failure
+
+// What CreateContext made: the context (null when none could be made) and
+// the pixel format it actually has (the one asked for when none was made).
+struct MadeContext {
+    GlContext* context = nullptr;
+    PixelFormatDescriptor format;
+};
+// Makes a context in the pixel format closest to pfd and gives dc's surface
+// that format (fixed once the surface exists natively, as with a visual).
+// Without GL on this display at all the surface keeps its own.
+MadeContext CreateContext(DeviceContext* dc, const PixelFormatDescriptor& pfd);
 bool MakeCurrent(DeviceContext* dc, GlContext* rc); // (null, null) releases
 bool DeleteContext(GlContext* rc);
 bool IsCurrent(DeviceContext* dc, GlContext* rc);

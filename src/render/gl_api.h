@@ -27,7 +27,4 @@ public:
     virtual void End() = 0;
     virtual void Normal3f(GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void Vertex3f(GLfloat x, GLfloat y, GLfloat z) = 0;
-
-    // Presents the frame on the device the context is current on.
-    virtual void SwapBuffers() = 0;
 };

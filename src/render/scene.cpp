@@ -87,5 +87,4 @@ void DrawFrame(GlApi& gl, ViewState& view)
     DrawRing(gl, view);
     DrawHexCluster(gl, view);
     if (view.FShowSatellite) DrawSatellite(gl, view);
-    gl.SwapBuffers();
 }

@@ -61,8 +61,8 @@ struct FrameImage {
     }
 };
 
-// Passes every call on to real GL, but at the swap reads the back buffer
-// (colour and depth) instead of presenting it.
+// Passes every call on to real GL; ReadBack reads the back buffer (colour
+// and depth) the frame drew into, which is never presented.
 class ReadBackGl final : public GlApi {
 public:
     explicit ReadBackGl(RealGl& real) : real_(real) {}
@@ -87,7 +87,8 @@ public:
     void Normal3f(GLfloat x, GLfloat y, GLfloat z) override { real_.Normal3f(x, y, z); }
     void Vertex3f(GLfloat x, GLfloat y, GLfloat z) override { real_.Vertex3f(x, y, z); }
 
-    void SwapBuffers() override
+    // What the frame drew, read back from the back buffer before any swap.
+    void ReadBack()
     {
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -179,7 +180,6 @@ void TestScenePixels::initTestCase()
     QVERIFY2(context_->format().depthBufferSize() >= 16,
              qPrintable(QString("got a %1-bit depth buffer").arg(context_->format().depthBufferSize())));
 
-    real_.SetActive(true);
     gl_ = std::make_unique<ReadBackGl>(real_);
     InitGLState(real_);
     const qreal ratio = window_->devicePixelRatio();
@@ -194,12 +194,12 @@ void TestScenePixels::initTestCase()
 void TestScenePixels::cleanupTestCase()
 {
     if (context_) context_->doneCurrent();
-    real_.SetActive(false);
 }
 
 const FrameImage& TestScenePixels::Draw(ViewState& view)
 {
     DrawFrame(*gl_, view);
+    gl_->ReadBack();
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
         QTest::qFail(qPrintable(QString("GL error 0x%1 drawing the frame").arg(error, 0, 16)), __FILE__, __LINE__);

@@ -32,7 +32,6 @@ enum class GlOp {
     End,
     Normal3f,
     Vertex3f,
-    SwapBuffers,
 };
 
 // One call as made. Enum arguments go to `enums`, numbers (or the four
@@ -191,11 +190,6 @@ public:
         else
             ++misuse_;
         Add({GlOp::Vertex3f, {}, {x, y, z, 0}});
-    }
-    void SwapBuffers() override
-    {
-        OutsidePrimitive();
-        Add({GlOp::SwapBuffers});
     }
 
     const std::vector<GlCall>& Calls() const { return calls_; }

@@ -10,6 +10,8 @@
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
 #include "render/projection.h"
+#include "render/scene.h"
+#include "support/default_view.h"
 #include "support/recording_gl.h"
 
 using namespace testgl;
@@ -167,6 +169,30 @@ private slots:
         QCOMPARE(rc.QueryNewPalette(nullptr), 0L);
         rc.PaletteChanged(nullptr, nullptr);
         QCOMPARE(rc.FPalette, nullptr);
+    }
+
+    // With no context a frame draws nothing, yet it is still a frame: the
+    // satellite's colour advances as it does for a frame on screen.
+    void frameWithoutContextStillAdvancesTheSatellite_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+    }
+
+    void frameWithoutContextStillAdvancesTheSatellite()
+    {
+        QFETCH(int, frames);
+        ViewState onScreen = DefaultView();
+        RecordingGl gl;
+        for (int i = 0; i < frames; ++i) DrawFrame(gl, onScreen);
+
+        RenderingContext rc(nullptr);
+        ViewState view = DefaultView();
+        for (int i = 0; i < frames; ++i) rc.RenderFrame(view);
+        QCOMPARE(rc.FRC, nullptr);
+        for (int c = 0; c < 3; ++c) QCOMPARE(view.FSatColor[c], onScreen.FSatColor[c]);
+        QVERIFY(view.FSatColor[0] != 0.0f || view.FSatColor[1] != 0.0f || view.FSatColor[2] != 0.0f);
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
@@ -72,8 +73,8 @@ class TestScene : public QObject {
     Q_OBJECT
 
 private slots:
-    void frameFramedByClearAndSwap_data();
-    void frameFramedByClearAndSwap();
+    void frameFromClearToLastPrimitive_data();
+    void frameFromClearToLastPrimitive();
     void groupsDrawnInTheirMaterials_data();
     void groupsDrawnInTheirMaterials();
     void groupPlacement_data();
@@ -87,7 +88,7 @@ private slots:
     void satelliteColourHoldsWhileHidden();
 };
 
-void TestScene::frameFramedByClearAndSwap_data()
+void TestScene::frameFromClearToLastPrimitive_data()
 {
     QTest::addColumn<bool>("satellite");
     QTest::addColumn<int>("primitives");
@@ -95,7 +96,7 @@ void TestScene::frameFramedByClearAndSwap_data()
     QTest::newRow("without satellite") << false << 28;
 }
 
-void TestScene::frameFramedByClearAndSwap()
+void TestScene::frameFromClearToLastPrimitive()
 {
     QFETCH(bool, satellite);
     QFETCH(int, primitives);
@@ -111,9 +112,12 @@ void TestScene::frameFramedByClearAndSwap()
     QVERIFY(calls.size() > 2);
     QCOMPARE(static_cast<int>(calls.front().op), static_cast<int>(GlOp::Clear));
     QCOMPARE(calls.front().enums[0], GLenum{GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT});
-    QCOMPARE(static_cast<int>(calls.back().op), static_cast<int>(GlOp::SwapBuffers));
-    for (std::size_t i = 1; i + 1 < calls.size(); ++i)
-        QVERIFY(calls[i].op != GlOp::Clear && calls[i].op != GlOp::SwapBuffers);
+    for (std::size_t i = 1; i < calls.size(); ++i) QVERIFY(calls[i].op != GlOp::Clear);
+    // Presenting is the frame driver's: the frame ends with the End of its
+    // last primitive.
+    QCOMPARE(static_cast<int>(calls.back().op), static_cast<int>(GlOp::End));
+    const auto ends = std::count_if(calls.begin(), calls.end(), [](const GlCall& c) { return c.op == GlOp::End; });
+    QCOMPARE(static_cast<int>(ends), primitives);
 }
 
 void TestScene::groupsDrawnInTheirMaterials_data()

@@ -32,7 +32,6 @@
 
 #include "platform/qt/cursor_file.h"
 #include "platform/qt/cursor_player.h"
-#include "platform/qt/testing.h"
 #include "platform/x11.h"
 
 namespace platform {
@@ -182,7 +181,7 @@ TimedRead ReadWithinLimit(const std::string& name)
 
 } // namespace
 
-void AnimatedCursorDeleter::operator()(qt::AnimatedCursor* cursor) const { delete cursor; }
+void LoadedCursorDeleter::operator()(LoadedCursor* cursor) const { delete cursor; }
 
 std::string ResolveDrivePath(const std::string& path)
 {
@@ -216,7 +215,7 @@ CursorHandle LoadCursorFromFile(const std::string& path)
                      DescribeAniError(result).c_str());
         return nullptr;
     }
-    return CursorHandle(new qt::AnimatedCursor(*result.cursor));
+    return CursorHandle(new LoadedCursor(*result.cursor));
 }
 
 void RegisterCursor(int index, CursorHandle cursor) { Registry()[index] = std::move(cursor); }
@@ -228,7 +227,7 @@ void DestroyCursors() { Registry().clear(); }
 qt::AnimatedCursor* qt::RegisteredCursor(int index)
 {
     auto it = Registry().find(index);
-    return it == Registry().end() ? nullptr : it->second.get();
+    return it == Registry().end() ? nullptr : &it->second->player;
 }
 
 void qt::ShowRegisteredCursor(int index, QWindow* window, QWidget* widget)
@@ -241,7 +240,5 @@ void qt::ShowRegisteredCursor(int index, QWindow* window, QWidget* widget)
     if (window) window->unsetCursor();
     if (widget) widget->unsetCursor();
 }
-
-qt::AnimatedCursor* testing::RegisteredCursor(int index) { return qt::RegisteredCursor(index); }
 
 } // namespace platform

@@ -13,7 +13,7 @@
 
 #include "platform/application.h"
 #include "platform/form.h"
-#include "platform/qt/form_window.h"
+#include "platform/qt/form_native.h"
 #include "platform/qt/screen_surfaces.h"
 
 namespace platform {
@@ -24,7 +24,7 @@ namespace {
 class CentredMessageBox final : public QMessageBox {
 public:
     CentredMessageBox(const Form& owner, Icon icon, const QString& title, const QString& text)
-        : QMessageBox(icon, title, text, QMessageBox::NoButton, &owner.Window())
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, &qt::WindowOf(owner))
     {}
 
 protected:
@@ -95,7 +95,7 @@ QMessageBox::Icon IconFor(MsgDlgType type)
 // nowhere.
 void ReturnToOwner(const Form& owner)
 {
-    QWidget& form = owner.Window();
+    QWidget& form = qt::WindowOf(owner);
     if (form.isVisible() && !form.isMinimized()) form.activateWindow();
 }
 

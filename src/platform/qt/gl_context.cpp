@@ -3,21 +3,16 @@
 
 #include <QGuiApplication>
 #include <QOpenGLContext>
-#include <QPointer>
 #include <QScreen>
 #include <QSurfaceFormat>
 
-#include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
-#include <vector>
 
 #include "platform/form.h"
-#include "platform/qt/form_window.h"
+#include "platform/qt/form_native.h"
 #include "platform/qt/gl_surface_window.h"
 #include "platform/qt/screen_surfaces.h"
-#include "platform/qt/testing.h"
 
 namespace platform {
 
@@ -65,48 +60,6 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 
 std::uint8_t Bits(int value) { return static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
-// The context the last probe made, with the format it was asked for. The
-// pixel format is chosen and described just before the context is made, with
-// the same format: that context is this one, not a second one. Owned by the
-// application until taken, so it never outlives it.
-struct SpareContext {
-    QPointer<QOpenGLContext> context;
-    QSurfaceFormat requested;
-};
-
-SpareContext& Spare()
-{
-    static SpareContext spare;
-    return spare;
-}
-
-std::unique_ptr<QOpenGLContext> TakeSpare(const QSurfaceFormat& requested, QScreen* screen)
-{
-    SpareContext& spare = Spare();
-    if (!spare.context || spare.requested != requested || (screen && spare.context->screen() != screen)) return nullptr;
-    std::unique_ptr<QOpenGLContext> taken(spare.context.data());
-    spare.context = nullptr;
-    taken->setParent(nullptr);
-    return taken;
-}
-
-// What a context made with the requested format actually gets. Probed once
-// per format: every rebuild of the context asks again for the same one.
-std::optional<QSurfaceFormat> ActualFormat(const QSurfaceFormat& requested)
-{
-    static std::vector<std::pair<QSurfaceFormat, QSurfaceFormat>> probed;
-    for (const auto& [asked, got] : probed)
-        if (asked == requested) return got;
-    auto probe = std::make_unique<QOpenGLContext>(QCoreApplication::instance());
-    probe->setFormat(requested);
-    if (!probe->create()) return std::nullopt;
-    qt::GlSurfaceWindow::NoteContextMade();
-    probed.emplace_back(requested, probe->format());
-    delete Spare().context.data();
-    Spare() = {probe.release(), requested};
-    return probed.back().second;
-}
-
 void EnsureCreated(QWindow* surface)
 {
     if (surface && !surface->handle()) surface->create();
@@ -124,13 +77,13 @@ SurfaceDeviceContext::~SurfaceDeviceContext()
 DeviceContext* GetDC(Form* window)
 {
     if (!window) return nullptr;
-    return new SurfaceDeviceContext(window, window->Window().ClientSurface(), false);
+    return new SurfaceDeviceContext(window, qt::WindowOf(*window).ClientSurface(), false);
 }
 
 DeviceContext* GetScreenDC(Form& form)
 {
     // Input passes through to the form below, which keeps the focus.
-    QScreen* screen = form.Window().screen();
+    QScreen* screen = qt::WindowOf(form).screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     auto* surface = new qt::GlSurfaceWindow();
     // Unmanaged, it maps above every window there is; dialogs opened later
@@ -153,70 +106,53 @@ bool ReleaseDC(Form* window, DeviceContext* dc)
     return true;
 }
 
-int ChoosePixelFormat(DeviceContext* dc, const PixelFormatDescriptor& pfd)
-{
-    if (!dc) return 0;
-    // The context probed for the format asked for is the one the form goes
-    // on to use, and making it tells whether GL works here at all.
-    ActualFormat(ToSurfaceFormat(pfd));
-    return qt::GlSurfaceWindow::OpenGLAvailable() ? 1 : 0;
-}
+namespace {
 
-bool SetPixelFormat(DeviceContext* dc, int format, const PixelFormatDescriptor& pfd)
+PixelFormatDescriptor Described(const QSurfaceFormat& got, std::uint16_t size)
 {
-    if (!dc || format != 1) return false;
-    QWindow* surface = SurfaceOf(dc);
-    const QSurfaceFormat wanted = ToSurfaceFormat(pfd);
-    // A window's format is fixed once it exists natively, as with a visual.
-    if (surface->handle()) return surface->requestedFormat() == wanted;
-    surface->setFormat(wanted);
-    return true;
-}
-
-int DescribePixelFormat(DeviceContext* dc, int format, unsigned size, PixelFormatDescriptor& pfd)
-{
-    if (!dc || format != 1 || size < sizeof(std::uint16_t)) return 0;
-    const auto got = ActualFormat(SurfaceOf(dc)->requestedFormat());
-    if (!got) return 0;
     PixelFormatDescriptor described;
-    described.nSize = static_cast<std::uint16_t>(size);
+    described.nSize = size;
     described.nVersion = 1;
     described.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL |
-                        (got->swapBehavior() == QSurfaceFormat::SingleBuffer ? 0u : PFD_DOUBLEBUFFER);
+                        (got.swapBehavior() == QSurfaceFormat::SingleBuffer ? 0u : PFD_DOUBLEBUFFER);
     described.iPixelType = PFD_TYPE_RGBA;
-    described.cRedBits = Bits(got->redBufferSize());
-    described.cGreenBits = Bits(got->greenBufferSize());
-    described.cBlueBits = Bits(got->blueBufferSize());
-    described.cAlphaBits = Bits(got->alphaBufferSize());
-    described.cColorBits = Bits(got->redBufferSize() + got->greenBufferSize() + got->blueBufferSize());
+    described.cRedBits = Bits(got.redBufferSize());
+    described.cGreenBits = Bits(got.greenBufferSize());
+    described.cBlueBits = Bits(got.blueBufferSize());
+    described.cAlphaBits = Bits(got.alphaBufferSize());
+    described.cColorBits = Bits(got.redBufferSize() + got.greenBufferSize() + got.blueBufferSize());
     // X visuals keep red highest: blue at bit 0, green above it, then red.
     described.cBlueShift = 0;
     described.cGreenShift = described.cBlueBits;
     described.cRedShift = Bits(described.cBlueBits + described.cGreenBits);
     described.cAlphaShift = described.cAlphaBits ? Bits(described.cColorBits) : 0;
-    described.cDepthBits = Bits(got->depthBufferSize());
-    described.cStencilBits = Bits(got->stencilBufferSize());
+    described.cDepthBits = Bits(got.depthBufferSize());
+    described.cStencilBits = Bits(got.stencilBufferSize());
     described.iLayerType = PFD_MAIN_PLANE;
-    pfd = described;
-    return 1;
+    return described;
 }
 
-GlContext* CreateContext(DeviceContext* dc)
+} // namespace
+
+MadeContext CreateContext(DeviceContext* dc, const PixelFormatDescriptor& pfd)
 {
-    if (!dc || !qt::GlSurfaceWindow::OpenGLAvailable()) return nullptr;
-    const QSurfaceFormat wanted = SurfaceOf(dc)->requestedFormat();
-    QScreen* screen = SurfaceOf(dc)->screen();
-    auto* rc = new GlContext();
-    rc->context = TakeSpare(wanted, screen);
-    if (rc->context) return rc;
-    rc->context = std::make_unique<QOpenGLContext>();
-    rc->context->setFormat(wanted);
-    if (screen) rc->context->setScreen(screen);
-    if (!rc->context->create()) {
-        delete rc;
-        return nullptr;
-    }
-    return rc;
+    MadeContext made{nullptr, pfd};
+    if (!dc) return made;
+    QWindow* surface = SurfaceOf(dc);
+    const QSurfaceFormat format = surface->handle() ? surface->requestedFormat() : ToSurfaceFormat(pfd);
+    auto context = std::make_unique<QOpenGLContext>();
+    context->setFormat(format);
+    if (QScreen* screen = surface->screen()) context->setScreen(screen);
+    // Making it tells whether GL works here at all; only when it fails is
+    // that asked on its own.
+    const bool created = context->create();
+    if (created) qt::GlSurfaceWindow::NoteContextMade();
+    if (!created && !qt::GlSurfaceWindow::OpenGLAvailable()) return made;
+    if (!surface->handle()) surface->setFormat(format);
+    if (!created) return made;
+    made.format = Described(context->format(), pfd.nSize);
+    made.context = new GlContext{std::move(context)};
+    return made;
 }
 
 bool MakeCurrent(DeviceContext* dc, GlContext* rc)
@@ -250,10 +186,6 @@ void SwapBuffers(DeviceContext* dc)
     current->swapBuffers(SurfaceOf(dc));
 }
 
-namespace testing {
-
-QWindow* SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }
-
-} // namespace testing
+QWindow* qt::SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }
 
 } // namespace platform

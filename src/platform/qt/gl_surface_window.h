@@ -7,6 +7,10 @@
 
 class QKeyEvent;
 
+namespace platform {
+class DeviceContext;
+}
+
 namespace platform::qt {
 
 // A native window the GL context draws into: the form's client area, or the
@@ -35,5 +39,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 };
+
+// The surface dc draws on.
+QWindow* SurfaceOf(const DeviceContext& dc);
 
 } // namespace platform::qt

@@ -5,13 +5,13 @@
 #include <QScreen>
 
 #include "platform/form.h"
-#include "platform/qt/form_window.h"
+#include "platform/qt/form_native.h"
 
 namespace platform {
 
 ScreenSize ScreenSizeOf(const Form& form)
 {
-    QScreen* screen = form.Window().screen();
+    QScreen* screen = qt::WindowOf(form).screen();
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return {};
     const QSize size = screen->geometry().size() * screen->devicePixelRatio();

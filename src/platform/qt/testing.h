@@ -2,7 +2,8 @@
 #pragma once
 
 // Test access to the Qt side of the platform: the widgets and windows behind
-// the public types, and failures that cannot be had on demand.
+// the public types, and failures that cannot be had on demand. Defined in
+// testing.cpp, which only tests link.
 
 class QWidget;
 class QWindow;

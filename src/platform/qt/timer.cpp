@@ -9,14 +9,11 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <utility>
 
 #include "platform/dialogs.h"
-#include "platform/qt/testing.h"
 
 namespace platform {
 namespace {
-bool failNextEnable = false;
 
 timespec Millis(int milliseconds)
 {
@@ -49,11 +46,12 @@ struct Timer::Impl {
         });
         return true;
     }
-    // Starts the grid one interval from now; 0 disarms.
-    void Arm(Timer& timer, int milliseconds)
+    // Starts the grid one interval from now; 0 disarms. False when the
+    // timer cannot be had.
+    bool Arm(Timer& timer, int milliseconds)
     {
-        if (milliseconds <= 0 && fd < 0) return;
-        if (!Open(timer)) return;
+        if (milliseconds <= 0 && fd < 0) return true;
+        if (!Open(timer)) return false;
         itimerspec deadline{};
         if (milliseconds > 0) {
             clock_gettime(CLOCK_MONOTONIC, &deadline.it_value);
@@ -66,7 +64,7 @@ struct Timer::Impl {
             }
             deadline.it_interval = step;
         }
-        timerfd_settime(fd, TFD_TIMER_ABSTIME, &deadline, nullptr);
+        return timerfd_settime(fd, TFD_TIMER_ABSTIME, &deadline, nullptr) == 0;
     }
 
     const Form& owner;
@@ -100,16 +98,12 @@ bool Timer::SetEnabled(bool enabled)
     }
     if (d->enabled) return true;
     // An interval of 0 keeps the timer idle, without an error.
-    const bool fail = std::exchange(failNextEnable, false);
-    if (fail || (d->interval > 0 && !d->Open(*this))) {
+    if (d->interval > 0 && !d->Arm(*this, d->interval)) {
         ShowErrorBox(d->owner, "Not enough timers available.");
         return false;
     }
-    if (d->interval > 0) d->Arm(*this, d->interval);
     d->enabled = true;
     return true;
 }
-
-void testing::FailNextTimerEnable() { failNextEnable = true; }
 
 } // namespace platform

@@ -3,12 +3,8 @@
 
 #include "render/gl_api.h"
 
-namespace platform {
-class DeviceContext;
-}
-
-// The seam's real side: straight calls into Mesa's GL and GLU. Calls are
-// dropped while no context is current, so a display without GL draws nothing.
+// The seam's real side: straight calls into Mesa's GL and GLU, on whatever
+// context is current.
 class RealGl final : public GlApi {
 public:
     void Clear(GLbitfield mask) override;
@@ -27,23 +23,28 @@ public:
     void End() override;
     void Normal3f(GLfloat x, GLfloat y, GLfloat z) override;
     void Vertex3f(GLfloat x, GLfloat y, GLfloat z) override;
-    // Presents on the device context named by the last SetCurrent.
-    void SwapBuffers() override;
+};
 
-    // Told by the rendering context each time it makes its GL context current
-    // on dc (active: whether that worked), and with (nullptr, false) when it
-    // lets the context go.
-    void SetCurrent(platform::DeviceContext* dc, bool active)
-    {
-        dc_ = dc;
-        active_ = active;
-    }
-    // For a context made current by other means (benchmarks, pixel tests);
-    // leaves the device context as it is.
-    void SetActive(bool active) { active_ = active; }
-    bool Active() const { return active_; }
-
-private:
-    platform::DeviceContext* dc_ = nullptr;
-    bool active_ = false;
+// Takes the calls while no context is current, so a display without GL
+// draws nothing.
+class NoGl final : public GlApi {
+public:
+    // clang-format off
+    void Clear(GLbitfield) override {}
+    void Enable(GLenum) override {}
+    void BlendFunc(GLenum, GLenum) override {}
+    void Lightfv(GLenum, GLenum, const GLfloat*) override {}
+    void Materialfv(GLenum, GLenum, const GLfloat*) override {}
+    void MatrixMode(GLenum) override {}
+    void LoadIdentity() override {}
+    void Translatef(GLfloat, GLfloat, GLfloat) override {}
+    void Rotatef(GLfloat, GLfloat, GLfloat, GLfloat) override {}
+    void Scalef(GLfloat, GLfloat, GLfloat) override {}
+    void Viewport(GLint, GLint, GLsizei, GLsizei) override {}
+    void Perspective(GLdouble, GLdouble, GLdouble, GLdouble) override {}
+    void Begin(GLenum) override {}
+    void End() override {}
+    void Normal3f(GLfloat, GLfloat, GLfloat) override {}
+    void Vertex3f(GLfloat, GLfloat, GLfloat) override {}
+    // clang-format on
 };

@@ -6,6 +6,7 @@
 #include "platform/form.h"
 #include "render/gl_state.h"
 #include "render/palette_entries.h"
+#include "render/scene.h"
 
 namespace {
 
@@ -24,14 +25,21 @@ void RenderingContext::CreateRenderingContext(platform::Form* window)
     FDC = window ? platform::GetDC(window) : form_ ? platform::GetScreenDC(*form_) : nullptr;
     dcWindow_ = window;
     SetupPixelFormat();
-    FRC = platform::CreateContext(FDC);
-    gl_.SetCurrent(FDC, platform::MakeCurrent(FDC, FRC) && FRC != nullptr);
-    InitGLState(gl_);
+    current_ = platform::MakeCurrent(FDC, FRC) && FRC != nullptr;
+    InitGLState(Gl());
 }
 
 void RenderingContext::EnsureCurrent()
 {
-    if (FRC && !platform::IsCurrent(FDC, FRC)) gl_.SetCurrent(FDC, platform::MakeCurrent(FDC, FRC));
+    if (FRC && !platform::IsCurrent(FDC, FRC)) current_ = platform::MakeCurrent(FDC, FRC);
+}
+
+void RenderingContext::RenderFrame(ViewState& view)
+{
+    EnsureCurrent();
+    // Drawn also without a context: the satellite's colour advances anyway.
+    DrawFrame(Gl(), view);
+    if (current_) platform::SwapBuffers(FDC);
 }
 
 void RenderingContext::SetupPixelFormat()
@@ -45,9 +53,10 @@ void RenderingContext::SetupPixelFormat()
     pfd.cDepthBits = 32;
     pfd.iLayerType = platform::PFD_MAIN_PLANE;
 
-    const int format = platform::ChoosePixelFormat(FDC, pfd);
-    platform::SetPixelFormat(FDC, format, pfd);
-    platform::DescribePixelFormat(FDC, format, 40, pfd);
+    // A format is known only from a context made with it: that context is FRC.
+    const platform::MadeContext made = platform::CreateContext(FDC, pfd);
+    FRC = made.context;
+    pfd = made.format;
     described_ = pfd;
 
     if (!(pfd.dwFlags & platform::PFD_NEED_PALETTE)) return;
@@ -71,7 +80,7 @@ void RenderingContext::SetupPixelFormat()
 void RenderingContext::DestroyRenderingContext()
 {
     platform::MakeCurrent(nullptr, nullptr);
-    gl_.SetCurrent(nullptr, false);
+    current_ = false;
     platform::DeleteContext(FRC);
     FRC = nullptr;
     // Back to the window it came from, whatever mode the form is in now.

@@ -1,26 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The program at its 33 ms clock against glxgears unthrottled (546x427,
-# vblank_mode=0) on one virtual display with Mesa's llvmpipe, alternating
-# program, glxgears, program, glxgears..., once with the other core idle and
-# once with a busy loop pinned to core 1. Both are timed at the buffer swap by
-# an LD_PRELOAD shim (bench/tools/swap_stamps.c); nothing in the program
-# changes for it.
+# What the program's frames cost against the floor: the same frames (render/
+# and anim/) on a bare GLX window at the same 33 ms timerfd clock
+# (bench/frame_floor.cpp, Xlib and GLX, no Qt), and glxgears unthrottled
+# (546x427, vblank_mode=0) for scale. One virtual display, Mesa's llvmpipe;
+# program, floor, glxgears, program, floor, glxgears..., once with the other
+# core idle and once with a busy loop pinned to core 1. All are timed at the
+# buffer swap by an LD_PRELOAD shim (bench/tools/swap_stamps.c); nothing in
+# them changes for it.
 #
-#   bash bench/compare_glxgears.sh [ROTATIONS] [SECONDS]   (default 3 and 12)
+#   bash bench/compare_frame_cost.sh [ROTATIONS] [SECONDS]   (default 3 and 12)
 #   PROGRAM=path/to/cubedemo4 to measure another build (default build/src/app/cubedemo4)
 #   LOADS="idle" (or "busy") for one of the two halves only
 #
 # Per run: CPU per frame = user+sys ticks of /proc/PID/stat over the steady
 # state (from 2 s after the first swap to the end) divided by the swaps in it;
-# exec to first swap from just before exec; peak RSS = VmHWM at the end; frame
-# period and |interval - 33 ms| over the same steady state. Medians over the
-# rotations are printed. Each rotation also times a plain busy loop (1.5 ms
-# of work a tick, about what the program does between its tick and its swap)
-# on the same 33 ms grid: its p99 is the machine's own pacing floor, which on
-# a shared virtual machine moves from run to run. The program's animated cursor file is created for
-# the run when it is missing (a valid two-frame cursor), so no start-up box
-# opens, and removed afterwards.
+# first visible = from just before exec to the end of the first swap made while
+# the window is viewable (asked before each swap through a second X
+# connection); peak RSS = VmHWM at the end; frame period and |interval - 33 ms|
+# over the same steady state. Medians over the rotations are printed, with
+# ratios to the floor. The program's animated cursor file is created for the
+# run when it is missing (a valid two-frame cursor), so no start-up box opens,
+# and removed afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rotations=${1:-3}
@@ -40,9 +41,11 @@ if ((${#need[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
 
+cmake --build build -j3 --target frame_floor >/dev/null
+floor=$PWD/build/bench/frame_floor
 tools=build/bench-tools
 mkdir -p "$tools"
-cc -O2 -Wall -Wextra -shared -fPIC -o "$tools/swap_stamps.so" bench/tools/swap_stamps.c -ldl
+cc -O2 -Wall -Wextra -shared -fPIC -o "$tools/swap_stamps.so" bench/tools/swap_stamps.c -ldl -lxcb
 cc -O2 -Wall -Wextra -o "$tools/bench_probe" bench/tools/bench_probe.c
 shim=$PWD/$tools/swap_stamps.so
 probe=$PWD/$tools/bench_probe
@@ -71,19 +74,21 @@ cleanup() {
 trap cleanup EXIT
 start_virtual_display
 
-# run_one NAME LOAD ROTATION COMMAND...: one run, one result line in $work/results.
+# run_one NAME LOAD ROTATION COMMAND...: one run, one result line in $work/results:
+# name load cpu_ms_per_frame first_visible_ms peak_rss_mib mean_period_ms p99_dev_ms fps
 run_one() {
   local name=$1 load=$2 rotation=$3
   shift 3
   local stamps=$work/$name.$load.$rotation
-  env DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 vblank_mode=0 SWAP_STAMPS="$stamps" LD_PRELOAD="$shim" \
-    "$probe" exec "$stamps" "$@" >/dev/null 2>&1 &
+  local visible=$stamps.visible
+  env DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 vblank_mode=0 SWAP_STAMPS="$stamps" SWAP_VISIBLE="$visible" \
+    LD_PRELOAD="$shim" "$probe" exec "$stamps" "$@" >/dev/null 2>&1 &
   local pid=$! waited=0
-  until [[ -s $stamps && $(wc -l <"$stamps") -ge 2 ]]; do
+  until [[ -s $stamps && $(wc -l <"$stamps") -ge 2 && -s $visible ]]; do
     sleep 0.1
     waited=$((waited + 1))
     if ((waited > 150)) || ! kill -0 "$pid" 2>/dev/null; then
-      echo "$name did not swap within 15 s" >&2
+      echo "$name did not swap on a viewable window within 15 s" >&2
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
       return 1
@@ -96,9 +101,8 @@ run_one() {
   s1=$("$probe" sample "$pid")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  awk -v name="$name" -v load="$load" -v s0="$s0" -v s1="$s1" -v hz="$(getconf CLK_TCK)" '
+  awk -v name="$name" -v load="$load" -v s0="$s0" -v s1="$s1" -v hz="$(getconf CLK_TCK)" -v vis="$(cat "$visible")" '
     NR == 1 { exec_ns = $2; next }
-    NR == 2 { first = $1 }
     {
       if ($1 > t0 && $1 <= t1) {
         frames++
@@ -111,26 +115,10 @@ run_one() {
       isort(dev, n)
       k = int(0.99 * n); if (k < 0.99 * n) k++; if (k < 1) k = 1
       printf "%s %s %.4f %.1f %.1f %.4f %.3f %.1f\n", name, load, 1000 * ticks / hz / frames,
-        (first - exec_ns) / 1e6, hwm / 1024, sum / n, dev[k], frames / ((t1 - t0) / 1e9)
+        (vis - exec_ns) / 1e6, hwm / 1024, sum / n, dev[k], frames / ((t1 - t0) / 1e9)
     }
     function isort(v, n,   i, j, x) {
       for (i = 2; i <= n; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
-    }' "$stamps" >>"$work/results"
-}
-
-# run_floor LOAD ROTATION: the busy loop on the grid, one result line.
-run_floor() {
-  local stamps=$work/floor.$1.$2
-  "$probe" grid "$stamps" "$seconds" 1.5
-  awk -v load="$1" -v warmup="$warmup" '
-    NR == 1 { next }
-    NR == 2 { t0 = $1 + warmup * 1e9 }
-    $1 > t0 { if (prev > t0) { d = ($1 - prev) / 1e6; sum += d; n++; dev[n] = d > 33 ? d - 33 : 33 - d } }
-    { prev = $1 }
-    END {
-      for (i = 2; i <= n; i++) { x = dev[i]; for (j = i - 1; j >= 1 && dev[j] > x; j--) dev[j + 1] = dev[j]; dev[j + 1] = x }
-      k = int(0.99 * n); if (k < 0.99 * n) k++; if (k < 1) k = 1
-      printf "floor %s 0 0 0 %.4f %.3f 0\n", load, sum / n, dev[k]
     }' "$stamps" >>"$work/results"
 }
 
@@ -141,8 +129,8 @@ for ((r = 1; r <= rotations; r++)); do
       spinner=$!
     fi
     run_one cubedemo4 "$load" "$r" "$program"
+    run_one floor "$load" "$r" "$floor"
     run_one glxgears "$load" "$r" glxgears -geometry 546x427
-    run_floor "$load" "$r"
     if [[ -n $spinner ]]; then
       kill "$spinner"; wait "$spinner" 2>/dev/null || true
       spinner=""
@@ -157,25 +145,21 @@ awk -v loadlist="${LOADS:-idle busy}" '
     for (i = 2; i <= n; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
     return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
   }
-  {
-    for (i = 3; i <= 8; i++) vals[$1 " " $2 " " i] = vals[$1 " " $2 " " i] " " $i
+  function row(L, label, col, fmt, target,   p, f, g) {
+    p = median("cubedemo4 " L " " col); f = median("floor " L " " col); g = median("glxgears " L " " col)
+    printf "%-5s %-24s " fmt " " fmt " " fmt " %7.2f %7.2f  %s\n", L, label, p, f, g, p / f, g / f, target
   }
+  { for (i = 3; i <= 8; i++) vals[$1 " " $2 " " i] = vals[$1 " " $2 " " i] " " $i }
   END {
-    printf "%-5s %-28s %10s %10s %7s  %s\n", "load", "", "cubedemo4", "glxgears", "ratio", "target"
+    printf "%-5s %-24s %9s %9s %9s %7s %7s  %s\n", "load", "", "cubedemo4", "floor", "glxgears", "prog/fl", "gears/fl", "target"
     nl = split(loadlist, loads, " ")
     for (l = 1; l <= nl; l++) {
       L = loads[l]
-      cpu = median("cubedemo4 " L " 3"); gcpu = median("glxgears " L " 3")
-      st = median("cubedemo4 " L " 4"); gst = median("glxgears " L " 4")
-      rss = median("cubedemo4 " L " 5"); grss = median("glxgears " L " 5")
-      per = median("cubedemo4 " L " 6"); p99 = median("cubedemo4 " L " 7")
-      fps = median("cubedemo4 " L " 8"); gfps = median("glxgears " L " 8")
-      printf "%-5s %-28s %10.3f %10.3f %7.2f  <= 0.90x\n", L, "CPU per frame (ms)", cpu, gcpu, cpu / gcpu
-      printf "%-5s %-28s %10.0f %10.0f %7.2f  <= 1.20x\n", L, "exec to first swap (ms)", st, gst, st / gst
-      printf "%-5s %-28s %10.1f %10.1f %7.2f  <= 1.20x\n", L, "peak RSS (MiB)", rss, grss, rss / grss
-      printf "%-5s %-28s %10.1f %10.1f\n", L, "frames per second", fps, gfps
-      printf "%-5s %-28s %10.3f %10s %+6.2f%%  within 0.3%%\n", L, "mean frame period (ms)", per, "-", 100 * (per - 33) / 33
-      printf "%-5s %-28s %10.3f %10s %7s  <= %s\n", L, "p99 |interval - 33 ms| (ms)", p99, "-", "", L == "idle" ? "1.0" : "1.5"
-      printf "%-5s %-28s %10.3f %10s\n", L, "  floor: fixed 1.5 ms a tick", median("floor " L " 7"), "-"
+      row(L, "CPU per frame (ms)", 3, "%9.3f", "<= 1.10x floor")
+      row(L, "first visible (ms)", 4, "%9.0f", "<= 1.20x floor")
+      row(L, "peak RSS (MiB)", 5, "%9.1f", "<= 111 MiB")
+      row(L, "frames per second", 8, "%9.1f", "")
+      printf "%-5s %-24s %9.3f %9.3f %9s\n", L, "mean frame period (ms)", median("cubedemo4 " L " 6"), median("floor " L " 6"), "-"
+      printf "%-5s %-24s %9.3f %9.3f %9s\n", L, "p99 |interval - 33| (ms)", median("cubedemo4 " L " 7"), median("floor " L " 7"), "-"
     }
   }' "$work/results"
