@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program as a user starts it: without a display, on a display without
-// GLX, and closed through its close box and the window manager.
+// GLX or without a visual to draw on, closed through its close box and the
+// window manager, and run under a session manager.
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "gui_support.h"
+#include "session_manager.h"
 
 using gui_support::RunTool;
 
@@ -69,16 +71,20 @@ struct RunningProgram {
     QString display;
     QString window;
 
-    bool Start(const QString& onDisplay, const QString& glIntegration = {})
+    // sessionManager: the SESSION_MANAGER to connect to (none by default).
+    bool Start(const QString& onDisplay, const QString& glIntegration = {}, const QString& sessionManager = {},
+               const QStringList& arguments = {})
     {
         display = onDisplay;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!glIntegration.isEmpty()) env.insert("QT_XCB_GL_INTEGRATION", glIntegration);
         env.insert("DISPLAY", display);
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        env.remove("SESSION_MANAGER");
+        if (!sessionManager.isEmpty()) env.insert("SESSION_MANAGER", sessionManager);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(CUBEDEMO_EXE, {});
+        process.start(CUBEDEMO_EXE, arguments);
         if (!process.waitForStarted()) return false;
         // "Cursor not loaded" comes first unless a cursor file is installed.
         QString box;
@@ -123,6 +129,58 @@ QImage Grab(const QString& display, const QString& window)
     const QString file = dir.filePath("w.png");
     Tool(display, "import", {"-window", window, file});
     return QImage(file);
+}
+
+// An X server of the test's own, without a window manager.
+struct OwnServer {
+    QProcess xvfb;
+    QString display;
+
+    bool Start(const QStringList& screenArguments)
+    {
+        QTemporaryFile fdFile;
+        if (!fdFile.open()) return false;
+        xvfb.setStandardOutputFile(fdFile.fileName());
+        xvfb.start("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp"} + screenArguments);
+        if (!xvfb.waitForStarted()) return false;
+        return QTest::qWaitFor(
+            [&] {
+                QFile f(fdFile.fileName());
+                if (!f.open(QIODevice::ReadOnly)) return false;
+                const QByteArray number = f.readAll().trimmed();
+                if (number.isEmpty()) return false;
+                display = ":" + QString::fromLatin1(number);
+                return true;
+            },
+            kWaitMs);
+    }
+
+    ~OwnServer()
+    {
+        if (xvfb.state() == QProcess::NotRunning) return;
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(kWaitMs)) {
+            xvfb.kill();
+            xvfb.waitForFinished();
+        }
+    }
+};
+
+// Waits until client of manager has registered and set its properties.
+bool WaitForClient(const SessionManager& manager, int client)
+{
+    return QTest::qWaitFor(
+        [&] { return manager.ClientCount() > client && manager.Events(client).contains("properties"); }, kWaitMs);
+}
+
+bool WaitForEvent(const SessionManager& manager, int client, const QString& event)
+{
+    return QTest::qWaitFor([&] { return manager.Events(client).contains(event); }, kWaitMs);
+}
+
+bool WaitForEnd(QProcess& process)
+{
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs);
 }
 
 } // namespace
@@ -225,18 +283,32 @@ private slots:
     void withoutDisplayExitsWithMessage_data()
     {
         QTest::addColumn<QString>("display");
-        QTest::newRow("DISPLAY unset") << QString();
-        QTest::newRow("no server there") << QStringLiteral(":987");
-        QTest::newRow("a screen the server does not have") << qEnvironmentVariable("DISPLAY").section('.', 0, 0) + ".5";
+        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: unset
+        const QString ours = qEnvironmentVariable("DISPLAY");
+        const QString noScreen = ours.section('.', 0, 0) + ".5";
+        QTest::newRow("DISPLAY unset") << QString() << QString();
+        QTest::newRow("no server there") << QStringLiteral(":987") << QString();
+        QTest::newRow("a screen the server does not have") << noScreen << QString();
+        QTest::newRow("wayland;xcb, a screen the server does not have") << noScreen << "wayland;xcb";
+        QTest::newRow("XCB, no server there") << QStringLiteral(":987") << "XCB";
+        QTest::newRow("wayland, no compositor") << ours << "wayland";
+        QTest::newRow("xcb with options, no server there") << QStringLiteral(":987") << "xcb:nograb";
+        QTest::newRow("no name in the list") << ours << ";";
+        QTest::newRow("no such platform") << ours << "bogus";
     }
 
     void withoutDisplayExitsWithMessage()
     {
         QFETCH(QString, display);
+        QFETCH(QString, platform);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
+        if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
+        // No compositor listens in an empty runtime folder.
+        QTemporaryDir runtime;
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
         if (display.isEmpty())
             env.remove("DISPLAY");
         else
@@ -249,6 +321,54 @@ private slots:
         const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         QVERIFY2(err.startsWith("cubedemo4: cannot open display"), qPrintable(err));
         QVERIFY(!err.contains('\n'));
+    }
+
+    void withoutVisualExitsWithMessage_data()
+    {
+        QTest::addColumn<QStringList>("screen");
+        QTest::addColumn<QString>("visual");
+        QTest::newRow("8-bit PseudoColor") << QStringList{"-screen", "0", "640x480x8"} << "8-bit PseudoColor";
+        QTest::newRow("8-bit TrueColor") << QStringList{"-screen", "0", "640x480x8", "-cc", "4"} << "8-bit TrueColor";
+    }
+
+    // One line and out, before any window shows.
+    void withoutVisualExitsWithMessage()
+    {
+        QFETCH(QStringList, screen);
+        QFETCH(QString, visual);
+        OwnServer server;
+        QVERIFY(server.Start(screen));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.display);
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        p.setProcessEnvironment(env);
+        p.start(CUBEDEMO_EXE, {});
+        const bool ended = p.waitForFinished(kWaitMs);
+        if (!ended) p.kill();
+        p.waitForFinished();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(ended, qPrintable(QString("still running; %1 bytes on stderr").arg(err.size())));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(err, "cubedemo4: display \"" + server.display + "\" offers no visual to draw on (" + visual + ")\n");
+    }
+
+    void drawableDepthsStart_data()
+    {
+        QTest::addColumn<QString>("depth");
+        for (const char* depth : {"15", "16", "30"}) QTest::newRow(depth) << QString::fromLatin1(depth);
+    }
+
+    void drawableDepthsStart()
+    {
+        QFETCH(QString, depth);
+        OwnServer server;
+        QVERIFY(server.Start({"-screen", "0", "1024x768x" + depth}));
+        RunningProgram program;
+        QVERIFY(program.Start(server.display));
+        QCOMPARE(program.process.state(), QProcess::Running);
+        QVERIFY(program.ErrorLines().filter("offers no visual").isEmpty());
     }
 
     void helpAndVersionOpenNoWindow_data()
@@ -311,6 +431,124 @@ private slots:
         QVERIFY(program.process.waitForFinished(kWaitMs));
         QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void sessionRequests_data()
+    {
+        QTest::addColumn<bool>("shutdown");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("answer"); // key pressed in the question; empty: none is asked
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("keepsRunning");
+        const QString saved = "save-yourself-done success=1";
+        QTest::newRow("checkpoint") << false << int(SessionManager::InteractNone) << QString() << QStringList{saved}
+                                    << true;
+        QTest::newRow("checkpoint, interaction allowed")
+            << false << int(SessionManager::InteractAny) << QString() << QStringList{saved} << true;
+        QTest::newRow("shutdown, No") << true << int(SessionManager::InteractAny) << "Escape"
+                                      << QStringList{"interact-request", "interact-done cancel=1", saved} << true;
+        QTest::newRow("shutdown, Yes") << true << int(SessionManager::InteractAny) << "Return"
+                                       << QStringList{"interact-request", "interact-done cancel=0", saved} << false;
+        QTest::newRow("shutdown, no interaction")
+            << true << int(SessionManager::InteractNone) << QString() << QStringList{saved} << true;
+        QTest::newRow("shutdown, interaction for errors only")
+            << true << int(SessionManager::InteractErrors) << QString() << QStringList{saved} << true;
+    }
+
+    // The close question is asked only when the session ends and the user
+    // may be asked; No cancels the shutdown.
+    void sessionRequests()
+    {
+        QFETCH(bool, shutdown);
+        QFETCH(int, style);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, events);
+        QFETCH(bool, keepsRunning);
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+        const QString display = program.display;
+        QVERIFY(WaitForClient(manager, 0));
+        const qsizetype before = manager.Events(0).size();
+
+        manager.SaveYourself(0, shutdown, SessionManager::InteractStyle(style));
+        if (!answer.isEmpty()) {
+            QString confirm;
+            QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+            PressIn(display, confirm, answer);
+        }
+        QVERIFY2(WaitForEvent(manager, 0, "save-yourself-done success=1"), qPrintable(manager.Events(0).join(", ")));
+        QCOMPARE(manager.Events(0).mid(before, events.size()), events);
+        QVERIFY(WindowId(display, "Confirm").isEmpty());
+        if (keepsRunning) {
+            QCOMPARE(program.process.state(), QProcess::Running);
+            QVERIFY(!manager.Events(0).contains("close")); // still in the session
+            const QImage shot = Grab(display, program.window);
+            QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
+        } else {
+            QVERIFY(WaitForEnd(program.process));
+            QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.process.exitCode(), 0);
+            QVERIFY(WaitForEvent(manager, 0, "close"));
+        }
+    }
+
+    void dieEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("idle") << "idle";
+        QTest::newRow("close question open") << "close";
+        QTest::newRow("shutdown question open") << "shutdown";
+    }
+
+    void dieEndsTheProgram()
+    {
+        QFETCH(QString, state);
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+        QVERIFY(WaitForClient(manager, 0));
+        if (state != "idle") {
+            if (state == "close")
+                Tool(program.display, "wmctrl", {"-i", "-c", program.window});
+            else
+                manager.SaveYourself(0, true, SessionManager::InteractAny);
+            QVERIFY(WaitForWindow(program.display, "Confirm"));
+        }
+        manager.Die(0);
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(WaitForEvent(manager, 0, "close"));
+    }
+
+    // Restarted as it asked to be, the program is the same client again.
+    void restartRejoinsTheSession()
+    {
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        QStringList restart;
+        QString id;
+        {
+            RunningProgram first;
+            QVERIFY(first.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+            QVERIFY(WaitForClient(manager, 0));
+            id = manager.ClientId(0);
+            restart = manager.RestartCommand(0);
+            QCOMPARE(restart, (QStringList{CUBEDEMO_EXE, "-session", id}));
+            manager.Die(0);
+            QVERIFY(WaitForEnd(first.process));
+        }
+        RunningProgram second;
+        QVERIFY(second.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address(), restart.mid(1)));
+        QVERIFY(WaitForClient(manager, 1));
+        QCOMPARE(manager.Events(1).value(0), "register previous=" + id + " id=" + id);
+        QCOMPARE(manager.ClientId(1), id);
+        manager.Die(1);
+        QVERIFY(WaitForEnd(second.process));
+        QCOMPARE(second.process.exitCode(), 0);
     }
 
     void displayWithoutGlxStillRuns_data()
