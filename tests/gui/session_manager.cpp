@@ -6,6 +6,7 @@
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
 
+#include <csignal>
 #include <cstdlib>
 
 static_assert(SessionManager::InteractNone == SmInteractStyleNone &&
@@ -29,7 +30,8 @@ struct SessionManager::Client {
     QString id;
     QStringList events;
     QStringList restartCommand;
-    bool shutdown = false; // the last save-yourself sent
+    bool shutdown = false;  // the last save-yourself sent
+    bool cancelled = false; // and the client cancelled it
 };
 
 namespace {
@@ -76,8 +78,11 @@ struct Callbacks {
 
     static void InteractDone(SmsConn sms, SmPointer data, Bool cancel)
     {
-        Of(data).events << QString("interact-done cancel=%1").arg(cancel ? 1 : 0);
-        if (cancel) SmsShutdownCancelled(sms);
+        Client& client = Of(data);
+        client.events << QString("interact-done cancel=%1").arg(cancel ? 1 : 0);
+        if (!cancel) return;
+        client.cancelled = true;
+        SmsShutdownCancelled(sms);
     }
 
     static void SaveYourselfRequest(SmsConn, SmPointer data, int, Bool, int, Bool, Bool)
@@ -95,7 +100,11 @@ struct Callbacks {
     {
         Client& client = Of(data);
         client.events << QString("save-yourself-done success=%1").arg(success ? 1 : 0);
-        if (!client.shutdown) SmsSaveComplete(sms);
+        // A shutdown nobody cancelled goes on: the client is told to end.
+        if (!client.shutdown)
+            SmsSaveComplete(sms);
+        else if (!client.cancelled)
+            SmsDie(sms);
     }
 
     static void CloseConnection(SmsConn sms, SmPointer data, int count, char** reasons)
@@ -113,7 +122,6 @@ struct Callbacks {
     static void SetProperties(SmsConn, SmPointer data, int count, SmProp** properties)
     {
         Client& client = Of(data);
-        client.events << "properties";
         for (int i = 0; i < count; ++i) {
             if (qstrcmp(properties[i]->name, SmRestartCommand) == 0) {
                 client.restartCommand.clear();
@@ -162,6 +170,8 @@ struct Callbacks {
 
 SessionManager::SessionManager()
 {
+    // A client may be gone before its socket says so.
+    std::signal(SIGPIPE, SIG_IGN);
     IceSetIOErrorHandler(IgnoreIoError);
     char error[256] = {};
     if (!SmsInitialize(const_cast<char*>("cubedemo4-tests"), const_cast<char*>("1.0"), Callbacks::NewClient, this,
@@ -256,6 +266,7 @@ void SessionManager::SaveYourself(int client, bool shutdown, InteractStyle style
     Client& c = *clients_.at(std::size_t(client));
     if (!c.sms) return;
     c.shutdown = shutdown;
+    c.cancelled = false;
     SmsSaveYourself(c.sms, SmSaveGlobal, shutdown ? True : False, style, False);
     IceFlush(SmsGetIceConnection(c.sms));
 }

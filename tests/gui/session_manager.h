@@ -3,7 +3,9 @@
 
 // A small X session manager (XSMP, through libSM) for tests: it registers
 // clients, records what they say, grants every interaction request, and
-// sends what the test asks for. Runs on the test's event loop.
+// sends what the test asks for. As a real one, it ends the clients of a
+// shutdown nobody cancelled (Die once saved) and confirms a checkpoint
+// (SaveComplete). Runs on the test's event loop.
 
 #include <QString>
 #include <QStringList>
@@ -27,10 +29,11 @@ public:
     // The clients registered so far, oldest first.
     int ClientCount() const { return int(clients_.size()); }
     // What client i said, one line each: "register previous=P id=I",
-    // "properties", "interact-request", "interact-done cancel=0|1",
+    // "interact-request", "interact-done cancel=0|1",
     // "save-yourself-done success=0|1", "close".
     QStringList Events(int client) const;
     QString ClientId(int client) const;
+    // As the client last set it.
     QStringList RestartCommand(int client) const;
 
     // XSMP's interact styles.

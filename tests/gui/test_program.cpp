@@ -166,11 +166,15 @@ struct OwnServer {
     }
 };
 
-// Waits until client of manager has registered and set its properties.
+// Waits until client of manager has registered.
 bool WaitForClient(const SessionManager& manager, int client)
 {
     return QTest::qWaitFor(
-        [&] { return manager.ClientCount() > client && manager.Events(client).contains("properties"); }, kWaitMs);
+        [&] {
+            return manager.ClientCount() > client &&
+                   !manager.Events(client).filter(QRegularExpression("^register ")).isEmpty();
+        },
+        kWaitMs);
 }
 
 bool WaitForEvent(const SessionManager& manager, int client, const QString& event)
@@ -450,13 +454,14 @@ private slots:
         QTest::newRow("shutdown, Yes") << true << int(SessionManager::InteractAny) << "Return"
                                        << QStringList{"interact-request", "interact-done cancel=0", saved} << false;
         QTest::newRow("shutdown, no interaction")
-            << true << int(SessionManager::InteractNone) << QString() << QStringList{saved} << true;
+            << true << int(SessionManager::InteractNone) << QString() << QStringList{saved} << false;
         QTest::newRow("shutdown, interaction for errors only")
-            << true << int(SessionManager::InteractErrors) << QString() << QStringList{saved} << true;
+            << true << int(SessionManager::InteractErrors) << QString() << QStringList{saved} << false;
     }
 
     // The close question is asked only when the session ends and the user
-    // may be asked; No cancels the shutdown.
+    // may be asked; No cancels the shutdown. A shutdown that goes on ends
+    // the program (the manager's Die).
     void sessionRequests()
     {
         QFETCH(bool, shutdown);
@@ -490,7 +495,11 @@ private slots:
             QVERIFY(WaitForEnd(program.process));
             QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(program.process.exitCode(), 0);
-            QVERIFY(WaitForEvent(manager, 0, "close"));
+            // Closed by the program, or found closed as the manager's Die
+            // crossed the program's own close.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return manager.Events(0).contains("close") || manager.Events(0).contains("io-error"); },
+                kWaitMs));
         }
     }
 
@@ -524,6 +533,32 @@ private slots:
         QVERIFY(WaitForEvent(manager, 0, "close"));
     }
 
+    // The question stays the user's; the program goes on without a manager.
+    void managerGoneWhileAsking()
+    {
+        auto manager = std::make_unique<SessionManager>();
+        QVERIFY2(!manager->Address().isEmpty(), qPrintable(manager->Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager->Address()));
+        const QString display = program.display;
+        QVERIFY(WaitForClient(*manager, 0));
+        manager->SaveYourself(0, true, SessionManager::InteractAny);
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        manager.reset();
+        PressIn(display, confirm, "Escape");
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
+        const QImage shot = Grab(display, program.window);
+        QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
+        QCOMPARE(program.process.state(), QProcess::Running);
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
     // Restarted as it asked to be, the program is the same client again.
     void restartRejoinsTheSession()
     {
@@ -535,6 +570,9 @@ private slots:
             RunningProgram first;
             QVERIFY(first.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
             QVERIFY(WaitForClient(manager, 0));
+            // The session is saved first, as before any restart.
+            manager.SaveYourself(0, false, SessionManager::InteractNone);
+            QVERIFY(WaitForEvent(manager, 0, "save-yourself-done success=1"));
             id = manager.ClientId(0);
             restart = manager.RestartCommand(0);
             QCOMPARE(restart, (QStringList{CUBEDEMO_EXE, "-session", id}));

@@ -6,7 +6,9 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,6 +23,38 @@ namespace {
 // or misbehaves; the program goes on without it instead.
 void IgnoreIoError(IceConn) {}
 void IgnoreSmcError(SmcConn, Bool, int, unsigned long, int, int, SmPointer) {}
+
+// A manager gone before its socket says so must not end the program with
+// SIGPIPE: while the library writes, the signal is held back and dropped.
+class HeldSigpipe {
+public:
+    HeldSigpipe()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+    }
+    ~HeldSigpipe()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec now{};
+            sigtimedwait(&pipe_, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    HeldSigpipe(const HeldSigpipe&) = delete;
+    HeldSigpipe& operator=(const HeldSigpipe&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t old_;
+    bool wasPending_ = false;
+};
 
 SmcConn Conn(void* connection) { return static_cast<SmcConn>(connection); }
 
@@ -94,6 +128,7 @@ SessionClient::SessionClient(const std::string& address, const std::string& prev
     callbacks.die = {Callbacks::Die, this};
     callbacks.save_complete = {Callbacks::SaveComplete, this};
     callbacks.shutdown_cancelled = {Callbacks::ShutdownCancelled, this};
+    const HeldSigpipe held;
     std::string networkIds = address;
     char* clientId = nullptr;
     char error[256] = {};
@@ -139,6 +174,7 @@ void SessionClient::SetProperties(const std::string& program)
 void SessionClient::ProcessMessages()
 {
     if (!connection_) return;
+    const HeldSigpipe held;
     const IceProcessMessagesStatus status =
         IceProcessMessages(SmcGetIceConnection(Conn(connection_)), nullptr, nullptr);
     if (status == IceProcessMessagesIOError) Disconnect();
@@ -148,7 +184,8 @@ void SessionClient::Disconnect()
 {
     if (!connection_) return;
     // Called from the notifier's own signal too: it is deleted with this.
-    notifier_->setEnabled(false);
+    if (notifier_) notifier_->setEnabled(false);
+    const HeldSigpipe held;
     SmcCloseConnection(Conn(connection_), 0, nullptr);
     connection_ = nullptr;
 }
@@ -161,6 +198,7 @@ void SessionClient::Ask()
     const bool canClose = closeQuery_();
     if (!connection_ || dying_ || !saving_) return;
     saving_ = false;
+    const HeldSigpipe held;
     SmcInteractDone(Conn(connection_), canClose ? False : True);
     SmcSaveYourselfDone(Conn(connection_), True);
     IceFlush(SmcGetIceConnection(Conn(connection_)));
