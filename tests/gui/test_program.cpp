@@ -287,24 +287,27 @@ private slots:
     void withoutDisplayExitsWithMessage_data()
     {
         QTest::addColumn<QString>("display");
-        QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM; empty: unset
+        QTest::addColumn<QString>("platform");   // QT_QPA_PLATFORM; empty: unset
+        QTest::addColumn<bool>("waylandPlugin"); // a stand-in for the Wayland plugin is found
         const QString ours = qEnvironmentVariable("DISPLAY");
         const QString noScreen = ours.section('.', 0, 0) + ".5";
-        QTest::newRow("DISPLAY unset") << QString() << QString();
-        QTest::newRow("no server there") << QStringLiteral(":987") << QString();
-        QTest::newRow("a screen the server does not have") << noScreen << QString();
-        QTest::newRow("wayland;xcb, a screen the server does not have") << noScreen << "wayland;xcb";
-        QTest::newRow("XCB, no server there") << QStringLiteral(":987") << "XCB";
-        QTest::newRow("wayland, no compositor") << ours << "wayland";
-        QTest::newRow("xcb with options, no server there") << QStringLiteral(":987") << "xcb:nograb";
-        QTest::newRow("no name in the list") << ours << ";";
-        QTest::newRow("no such platform") << ours << "bogus";
+        QTest::newRow("DISPLAY unset") << QString() << QString() << false;
+        QTest::newRow("no server there") << QStringLiteral(":987") << QString() << false;
+        QTest::newRow("a screen the server does not have") << noScreen << QString() << false;
+        QTest::newRow("wayland;xcb, a screen the server does not have") << noScreen << "wayland;xcb" << false;
+        QTest::newRow("XCB, no server there") << QStringLiteral(":987") << "XCB" << false;
+        QTest::newRow("wayland, no compositor") << ours << "wayland" << false;
+        QTest::newRow("wayland plugin there, no compositor") << ours << "wayland" << true;
+        QTest::newRow("xcb with options, no server there") << QStringLiteral(":987") << "xcb:nograb" << false;
+        QTest::newRow("no name in the list") << ours << ";" << false;
+        QTest::newRow("no such platform") << ours << "bogus" << false;
     }
 
     void withoutDisplayExitsWithMessage()
     {
         QFETCH(QString, display);
         QFETCH(QString, platform);
+        QFETCH(bool, waylandPlugin);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("WAYLAND_DISPLAY");
@@ -313,6 +316,14 @@ private slots:
         // No compositor listens in an empty runtime folder.
         QTemporaryDir runtime;
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        // Only looked for: never loaded, as no compositor answers.
+        QTemporaryDir plugins;
+        if (waylandPlugin) {
+            QVERIFY(QDir(plugins.path()).mkpath("platforms"));
+            QFile plugin(plugins.filePath("platforms/libqwayland-generic.so"));
+            QVERIFY(plugin.open(QIODevice::WriteOnly));
+            env.insert("QT_PLUGIN_PATH", plugins.path());
+        }
         if (display.isEmpty())
             env.remove("DISPLAY");
         else
@@ -325,6 +336,8 @@ private slots:
         const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         QVERIFY2(err.startsWith("cubedemo4: cannot open display"), qPrintable(err));
         QVERIFY(!err.contains('\n'));
+        if (waylandPlugin)
+            QVERIFY2(err.contains("no Wayland compositor at \"" + runtime.path() + "/wayland-0\""), qPrintable(err));
     }
 
     void withoutVisualExitsWithMessage_data()
