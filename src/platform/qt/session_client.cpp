@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -136,7 +137,10 @@ SessionClient::SessionClient(const std::string& address, const std::string& prev
         networkIds.data(), this, SmProtoMajor, SmProtoMinor,
         SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask, &callbacks,
         previousId.empty() ? nullptr : const_cast<char*>(previousId.c_str()), &clientId, int(sizeof error), error);
-    if (!connection) return;
+    if (!connection) {
+        std::fprintf(stderr, "cubedemo4: session management error: %s\n", error);
+        return;
+    }
     connection_ = connection;
     if (clientId) clientId_ = clientId;
     std::free(clientId);

@@ -20,16 +20,16 @@ class SessionClient {
 public:
     // Registers with the manager at address (a SESSION_MANAGER value), as
     // client previousId again unless it is empty. program is restarted as
-    // "program -session ID". Without a manager there it does nothing.
+    // "program -session ID". Without a manager there it says so on stderr
+    // and does nothing.
     SessionClient(const std::string& address, const std::string& previousId, const std::string& program,
                   std::function<bool()> closeQuery);
     ~SessionClient();
     SessionClient(const SessionClient&) = delete;
     SessionClient& operator=(const SessionClient&) = delete;
 
-    struct Callbacks;
-
 private:
+    struct Callbacks;
     void SetProperties(const std::string& program);
     void ProcessMessages();
     void Disconnect();
