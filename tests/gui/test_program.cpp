@@ -172,7 +172,7 @@ bool WaitForClient(const SessionManager& manager, int client)
     return QTest::qWaitFor(
         [&] {
             return manager.ClientCount() > client &&
-                   !manager.Events(client).filter(QRegularExpression("^register ")).isEmpty();
+                   !manager.Events(client).filter(QRegularExpression("^register previous=")).isEmpty();
         },
         kWaitMs);
 }
@@ -600,6 +600,23 @@ private slots:
         manager.Die(1);
         QVERIFY(WaitForEnd(second.process));
         QCOMPARE(second.process.exitCode(), 0);
+    }
+
+    // A session the manager does not know: the program registers anew.
+    void unknownSessionRegistersAnew()
+    {
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address(), {"-session", "nosuch"}));
+        QVERIFY(WaitForClient(manager, 0));
+        const QStringList events = manager.Events(0);
+        QCOMPARE(events.value(0), "register refused previous=nosuch");
+        QCOMPARE(events.value(1), "register previous= id=" + manager.ClientId(0));
+        QVERIFY(!manager.ClientId(0).isEmpty());
+        manager.Die(0);
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitCode(), 0);
     }
 
     void displayWithoutGlxStillRuns_data()
