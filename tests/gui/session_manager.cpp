@@ -210,14 +210,15 @@ SessionManager::SessionManager()
 
 SessionManager::~SessionManager()
 {
+    // The protocol first: a connection still in use is not freed.
+    for (auto& client : clients_)
+        if (client->sms) SmsCleanUp(client->sms);
     for (auto& connection : connections_) {
         connection->notifier.reset();
         if (!connection->open) continue;
         IceSetShutdownNegotiation(connection->ice, False);
         IceCloseConnection(connection->ice);
     }
-    for (auto& client : clients_)
-        if (client->sms) SmsCleanUp(client->sms);
     listeners_.clear();
     if (listenObjs_) IceFreeListenObjs(listenCount_, static_cast<IceListenObj*>(listenObjs_));
 }
