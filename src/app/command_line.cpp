@@ -13,6 +13,13 @@ CommandLineRequest ParseCommandLine(const std::vector<std::string_view>& argumen
     return CommandLineRequest::Run;
 }
 
+std::optional<std::string_view> SessionToRejoin(const std::vector<std::string_view>& arguments)
+{
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == "-session" || arguments[i] == "--session") return arguments[i + 1];
+    return std::nullopt;
+}
+
 std::string UsageText()
 {
     return std::string("Usage: cubedemo4 [--help] [--version]\n"

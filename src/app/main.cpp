@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/frmOpgl.h"
 #include "platform/platform.h"
-#include "platform/x11.h"
+#include "platform/window_system.h"
 
 int main(int argc, char** argv)
 {
@@ -22,14 +23,22 @@ int main(int argc, char** argv)
     case CommandLineRequest::Run: break;
     }
 
-    if (const auto problem = platform::x11::DisplayProblem()) {
+    if (const auto problem = platform::window_system::DisplayProblem()) {
         std::fprintf(stderr, "cubedemo4: %s\n", problem->c_str());
         return 1;
     }
 
-    // Every other argument is ignored: Qt is not shown them.
-    int qtArgc = argc > 0 ? 1 : 0;
-    platform::Application application(qtArgc, argv);
+    // Every other argument is ignored; only the session to rejoin (the
+    // session manager restarts the program with it) goes on.
+    std::vector<char*> kept(argv, argv + (argc > 0 ? 1 : 0));
+    std::string sessionOption = "-session";
+    if (const auto id = SessionToRejoin(arguments)) {
+        kept.push_back(sessionOption.data());
+        kept.push_back(const_cast<char*>(id->data()));
+    }
+    int keptArgc = int(kept.size());
+    kept.push_back(nullptr);
+    platform::Application application(keptArgc, kept.data());
     application.SetIcon(":/icons");
     auto frmOPGLRC = std::make_unique<TfrmOPGLRC>();
     frmOPGLRC->Show();

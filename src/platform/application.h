@@ -12,6 +12,8 @@ class Form;
 // The application object and its message loop.
 class Application {
 public:
+    // Of argv, only argv[0] and "-session ID" (the session to rejoin) are
+    // read.
     Application(int& argc, char** argv);
     ~Application();
     Application(const Application&) = delete;
@@ -20,8 +22,9 @@ public:
     // Every window's icon: the PNG files under folder (any size, any depth).
     void SetIcon(const std::string& folder);
 
-    // Runs the loop until a quit request. Log-out and shut-down ask
-    // mainForm's close query; No cancels them.
+    // Runs the loop until a quit request. The end of the session asks
+    // mainForm's close query when the session manager lets it ask; No
+    // cancels it. The session manager's Die ends the loop.
     int Run(Form& mainForm);
 
 private:

@@ -2,8 +2,8 @@
 #pragma once
 
 // What the program needs from the platform, a line each. Everything here is
-// plain C++; the Qt side lives in qt/, and x11.h is the one unit that talks
-// to the X server directly.
+// plain C++; the Qt side lives in qt/, and x11.h and window_system.h talk to
+// the X server directly.
 //
 // application.h    the application object, its message loop, the quit request,
 //                  the application title, the repaint of every window
@@ -22,7 +22,7 @@
 // cursor_registry.h  animated cursors loaded from file, registered by number
 // cp950.h          code page 950 text to UTF-8
 // fpu_control.h    the floating-point control word
-// x11.h            whether the X display can be used at all, before start-up
+// window_system.h  whether a window can be shown at all, before start-up
 
 #include "platform/application.h"
 #include "platform/cp950.h"

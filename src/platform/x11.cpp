@@ -138,24 +138,6 @@ Watches* WatchesOf(xcb_connection_t* connection)
 
 } // namespace
 
-std::optional<std::string> DisplayProblem()
-{
-    const char* platformName = std::getenv("QT_QPA_PLATFORM");
-    if (platformName && *platformName && std::string(platformName) != "xcb") return std::nullopt;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return std::string("cannot open display: DISPLAY is not set (an X11 display or XWayland is needed)");
-    int screen = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    const int screens = failed ? 0 : xcb_setup_roots_length(xcb_get_setup(connection));
-    xcb_disconnect(connection);
-    if (failed) return "cannot open display \"" + std::string(display) + "\"";
-    if (screen < 0 || screen >= screens)
-        return "cannot open display \"" + std::string(display) + "\": it has no screen " + std::to_string(screen);
-    return std::nullopt;
-}
-
 std::optional<FrameExtents> FrameExtentsOf(WindowId window)
 {
     xcb_connection_t* connection = Connection();

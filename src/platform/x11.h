@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
-// The few things the platform asks of the X server directly. This is the
-// only unit that talks xcb.
+// The few things the platform asks of the X server directly, over the
+// toolkit's connection. The start-up check (window_system.h) makes its own.
 namespace platform::x11 {
 
 using WindowId = std::uint32_t;
-
-// Why no window can be shown here (no display to connect to, or no such
-// screen on it), or nothing. Runs before the toolkit starts.
-std::optional<std::string> DisplayProblem();
 
 struct FrameExtents {
     int left = 0, right = 0, top = 0, bottom = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program as a user starts it: without a display, on a display without
-// GLX, and closed through its close box and the window manager.
+// GLX or without a visual to draw on, closed through its close box and the
+// window manager, and run under a session manager.
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "gui_support.h"
+#include "session_manager.h"
 #include "stalling_fs.h"
 #include "support/ani_fixtures.h"
 
@@ -71,16 +73,20 @@ struct RunningProgram {
     QString display;
     QString window;
 
-    bool Start(const QString& onDisplay, const QString& glIntegration = {})
+    // sessionManager: the SESSION_MANAGER to connect to (none by default).
+    bool Start(const QString& onDisplay, const QString& glIntegration = {}, const QString& sessionManager = {},
+               const QStringList& arguments = {})
     {
         display = onDisplay;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!glIntegration.isEmpty()) env.insert("QT_XCB_GL_INTEGRATION", glIntegration);
         env.insert("DISPLAY", display);
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        env.remove("SESSION_MANAGER");
+        if (!sessionManager.isEmpty()) env.insert("SESSION_MANAGER", sessionManager);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(CUBEDEMO_EXE, {});
+        process.start(CUBEDEMO_EXE, arguments);
         if (!process.waitForStarted()) return false;
         // "Cursor not loaded" comes first unless a cursor file is installed.
         QString box;
@@ -125,6 +131,62 @@ QImage Grab(const QString& display, const QString& window)
     const QString file = dir.filePath("w.png");
     Tool(display, "import", {"-window", window, file});
     return QImage(file);
+}
+
+// An X server of the test's own, without a window manager.
+struct OwnServer {
+    QProcess xvfb;
+    QString display;
+
+    bool Start(const QStringList& screenArguments)
+    {
+        QTemporaryFile fdFile;
+        if (!fdFile.open()) return false;
+        xvfb.setStandardOutputFile(fdFile.fileName());
+        xvfb.start("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp"} + screenArguments);
+        if (!xvfb.waitForStarted()) return false;
+        return QTest::qWaitFor(
+            [&] {
+                QFile f(fdFile.fileName());
+                if (!f.open(QIODevice::ReadOnly)) return false;
+                const QByteArray number = f.readAll().trimmed();
+                if (number.isEmpty()) return false;
+                display = ":" + QString::fromLatin1(number);
+                return true;
+            },
+            kWaitMs);
+    }
+
+    ~OwnServer()
+    {
+        if (xvfb.state() == QProcess::NotRunning) return;
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(kWaitMs)) {
+            xvfb.kill();
+            xvfb.waitForFinished();
+        }
+    }
+};
+
+// Waits until client of manager has registered.
+bool WaitForClient(const SessionManager& manager, int client)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return manager.ClientCount() > client &&
+                   !manager.Events(client).filter(QRegularExpression("^register previous=")).isEmpty();
+        },
+        kWaitMs);
+}
+
+bool WaitForEvent(const SessionManager& manager, int client, const QString& event)
+{
+    return QTest::qWaitFor([&] { return manager.Events(client).contains(event); }, kWaitMs);
+}
+
+bool WaitForEnd(QProcess& process)
+{
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs);
 }
 
 } // namespace
@@ -227,18 +289,43 @@ private slots:
     void withoutDisplayExitsWithMessage_data()
     {
         QTest::addColumn<QString>("display");
-        QTest::newRow("DISPLAY unset") << QString();
-        QTest::newRow("no server there") << QStringLiteral(":987");
-        QTest::newRow("a screen the server does not have") << qEnvironmentVariable("DISPLAY").section('.', 0, 0) + ".5";
+        QTest::addColumn<QString>("platform");   // QT_QPA_PLATFORM; empty: unset
+        QTest::addColumn<bool>("waylandPlugin"); // a stand-in for the Wayland plugin is found
+        const QString ours = qEnvironmentVariable("DISPLAY");
+        const QString noScreen = ours.section('.', 0, 0) + ".5";
+        QTest::newRow("DISPLAY unset") << QString() << QString() << false;
+        QTest::newRow("no server there") << QStringLiteral(":987") << QString() << false;
+        QTest::newRow("a screen the server does not have") << noScreen << QString() << false;
+        QTest::newRow("wayland;xcb, a screen the server does not have") << noScreen << "wayland;xcb" << false;
+        QTest::newRow("XCB, no server there") << QStringLiteral(":987") << "XCB" << false;
+        QTest::newRow("wayland, no compositor") << ours << "wayland" << false;
+        QTest::newRow("wayland plugin there, no compositor") << ours << "wayland" << true;
+        QTest::newRow("xcb with options, no server there") << QStringLiteral(":987") << "xcb:nograb" << false;
+        QTest::newRow("no name in the list") << ours << ";" << false;
+        QTest::newRow("no such platform") << ours << "bogus" << false;
     }
 
     void withoutDisplayExitsWithMessage()
     {
         QFETCH(QString, display);
+        QFETCH(QString, platform);
+        QFETCH(bool, waylandPlugin);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
+        if (!platform.isEmpty()) env.insert("QT_QPA_PLATFORM", platform);
+        // No compositor listens in an empty runtime folder.
+        QTemporaryDir runtime;
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        // Only looked for: never loaded, as no compositor answers.
+        QTemporaryDir plugins;
+        if (waylandPlugin) {
+            QVERIFY(QDir(plugins.path()).mkpath("platforms"));
+            QFile plugin(plugins.filePath("platforms/libqwayland-generic.so"));
+            QVERIFY(plugin.open(QIODevice::WriteOnly));
+            env.insert("QT_PLUGIN_PATH", plugins.path());
+        }
         if (display.isEmpty())
             env.remove("DISPLAY");
         else
@@ -251,6 +338,66 @@ private slots:
         const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         QVERIFY2(err.startsWith("cubedemo4: cannot open display"), qPrintable(err));
         QVERIFY(!err.contains('\n'));
+        if (waylandPlugin)
+            QVERIFY2(err.contains("no Wayland compositor at \"" + runtime.path() + "/wayland-0\""), qPrintable(err));
+    }
+
+    void withoutVisualExitsWithMessage_data()
+    {
+        QTest::addColumn<QStringList>("screen");
+        QTest::addColumn<QString>("visual");
+        QTest::newRow("8-bit PseudoColor") << QStringList{"-screen", "0", "640x480x8"} << "8-bit PseudoColor";
+        QTest::newRow("8-bit TrueColor") << QStringList{"-screen", "0", "640x480x8", "-cc", "4"} << "8-bit TrueColor";
+    }
+
+    // One line and out, before any window shows.
+    void withoutVisualExitsWithMessage()
+    {
+        QFETCH(QStringList, screen);
+        QFETCH(QString, visual);
+        OwnServer server;
+        QVERIFY(server.Start(screen));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.display);
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        p.setProcessEnvironment(env);
+        p.start(CUBEDEMO_EXE, {});
+        const bool ended = p.waitForFinished(kWaitMs);
+        if (!ended) p.kill();
+        p.waitForFinished();
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(ended, qPrintable(QString("still running; %1 bytes on stderr").arg(err.size())));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(err, "cubedemo4: display \"" + server.display + "\" offers no visual to draw on (" + visual + ")\n");
+    }
+
+    void drawableDepthsStart_data()
+    {
+        QTest::addColumn<QString>("depth");
+        for (const char* depth : {"15", "16", "30"}) QTest::newRow(depth) << QString::fromLatin1(depth);
+    }
+
+    void drawableDepthsStart()
+    {
+        QFETCH(QString, depth);
+        OwnServer server;
+        QVERIFY(server.Start({"-screen", "0", "1024x768x" + depth}));
+        // No window manager here to hand a typed key to the cursor box:
+        // the form and the box showing is what counts.
+        RunningProgram program;
+        program.display = server.display;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", server.display);
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        program.process.setProcessEnvironment(env);
+        program.process.start(CUBEDEMO_EXE, QStringList{});
+        QVERIFY(program.process.waitForStarted());
+        QVERIFY(WaitForWindow(server.display, "OpenGL Cube Demo 4"));
+        QVERIFY(WaitForWindow(server.display, "cubedemo4"));
+        QCOMPARE(program.process.state(), QProcess::Running);
+        QVERIFY(program.ErrorLines().filter("offers no visual").isEmpty());
     }
 
     void helpAndVersionOpenNoWindow_data()
@@ -388,6 +535,175 @@ private slots:
         QVERIFY(WaitForWindow(display, "Confirm", &confirm));
         PressIn(display, confirm, "Return");
         QVERIFY(program.process.waitForFinished(kWaitMs));
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void sessionRequests_data()
+    {
+        QTest::addColumn<bool>("shutdown");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("answer"); // key pressed in the question; empty: none is asked
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<bool>("keepsRunning");
+        const QString saved = "save-yourself-done success=1";
+        QTest::newRow("checkpoint") << false << int(SessionManager::InteractNone) << QString() << QStringList{saved}
+                                    << true;
+        QTest::newRow("checkpoint, interaction allowed")
+            << false << int(SessionManager::InteractAny) << QString() << QStringList{saved} << true;
+        QTest::newRow("shutdown, No") << true << int(SessionManager::InteractAny) << "Escape"
+                                      << QStringList{"interact-request", "interact-done cancel=1", saved} << true;
+        QTest::newRow("shutdown, Yes") << true << int(SessionManager::InteractAny) << "Return"
+                                       << QStringList{"interact-request", "interact-done cancel=0", saved} << false;
+        QTest::newRow("shutdown, no interaction")
+            << true << int(SessionManager::InteractNone) << QString() << QStringList{saved} << false;
+        QTest::newRow("shutdown, interaction for errors only")
+            << true << int(SessionManager::InteractErrors) << QString() << QStringList{saved} << false;
+    }
+
+    // The close question is asked only when the session ends and the user
+    // may be asked; No cancels the shutdown. A shutdown that goes on ends
+    // the program (the manager's Die).
+    void sessionRequests()
+    {
+        QFETCH(bool, shutdown);
+        QFETCH(int, style);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, events);
+        QFETCH(bool, keepsRunning);
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+        const QString display = program.display;
+        QVERIFY(WaitForClient(manager, 0));
+        const qsizetype before = manager.Events(0).size();
+
+        manager.SaveYourself(0, shutdown, SessionManager::InteractStyle(style));
+        if (!answer.isEmpty()) {
+            QString confirm;
+            QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+            PressIn(display, confirm, answer);
+        }
+        QVERIFY2(WaitForEvent(manager, 0, "save-yourself-done success=1"), qPrintable(manager.Events(0).join(", ")));
+        QCOMPARE(manager.Events(0).mid(before, events.size()), events);
+        QVERIFY(WindowId(display, "Confirm").isEmpty());
+        if (keepsRunning) {
+            QCOMPARE(program.process.state(), QProcess::Running);
+            QVERIFY(!manager.Events(0).contains("close")); // still in the session
+            const QImage shot = Grab(display, program.window);
+            QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
+        } else {
+            QVERIFY(WaitForEnd(program.process));
+            QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.process.exitCode(), 0);
+            // Closed by the program, or found closed as the manager's Die
+            // crossed the program's own close.
+            QVERIFY(QTest::qWaitFor(
+                [&] { return manager.Events(0).contains("close") || manager.Events(0).contains("io-error"); },
+                kWaitMs));
+        }
+    }
+
+    void dieEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("idle") << "idle";
+        QTest::newRow("close question open") << "close";
+        QTest::newRow("shutdown question open") << "shutdown";
+    }
+
+    void dieEndsTheProgram()
+    {
+        QFETCH(QString, state);
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+        QVERIFY(WaitForClient(manager, 0));
+        if (state != "idle") {
+            if (state == "close")
+                Tool(program.display, "wmctrl", {"-i", "-c", program.window});
+            else
+                manager.SaveYourself(0, true, SessionManager::InteractAny);
+            QVERIFY(WaitForWindow(program.display, "Confirm"));
+        }
+        manager.Die(0);
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(WaitForEvent(manager, 0, "close"));
+    }
+
+    // The question stays the user's; the program goes on without a manager.
+    void managerGoneWhileAsking()
+    {
+        auto manager = std::make_unique<SessionManager>();
+        QVERIFY2(!manager->Address().isEmpty(), qPrintable(manager->Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager->Address()));
+        const QString display = program.display;
+        QVERIFY(WaitForClient(*manager, 0));
+        manager->SaveYourself(0, true, SessionManager::InteractAny);
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        manager.reset();
+        PressIn(display, confirm, "Escape");
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
+        const QImage shot = Grab(display, program.window);
+        QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
+        QCOMPARE(program.process.state(), QProcess::Running);
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    // Restarted as it asked to be, the program is the same client again.
+    void restartRejoinsTheSession()
+    {
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        QStringList restart;
+        QString id;
+        {
+            RunningProgram first;
+            QVERIFY(first.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+            QVERIFY(WaitForClient(manager, 0));
+            // The session is saved first, as before any restart.
+            manager.SaveYourself(0, false, SessionManager::InteractNone);
+            QVERIFY(WaitForEvent(manager, 0, "save-yourself-done success=1"));
+            id = manager.ClientId(0);
+            restart = manager.RestartCommand(0);
+            QCOMPARE(restart, (QStringList{CUBEDEMO_EXE, "-session", id}));
+            manager.Die(0);
+            QVERIFY(WaitForEnd(first.process));
+        }
+        RunningProgram second;
+        QVERIFY(second.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address(), restart.mid(1)));
+        QVERIFY(WaitForClient(manager, 1));
+        QCOMPARE(manager.Events(1).value(0), "register previous=" + id + " id=" + id);
+        QCOMPARE(manager.ClientId(1), id);
+        manager.Die(1);
+        QVERIFY(WaitForEnd(second.process));
+        QCOMPARE(second.process.exitCode(), 0);
+    }
+
+    // A session the manager does not know: the program registers anew.
+    void unknownSessionRegistersAnew()
+    {
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address(), {"-session", "nosuch"}));
+        QVERIFY(WaitForClient(manager, 0));
+        const QStringList events = manager.Events(0);
+        QCOMPARE(events.value(0), "register refused previous=nosuch");
+        QCOMPARE(events.value(1), "register previous= id=" + manager.ClientId(0));
+        QVERIFY(!manager.ClientId(0).isEmpty());
+        manager.Die(0);
+        QVERIFY(WaitForEnd(program.process));
         QCOMPARE(program.process.exitCode(), 0);
     }
 

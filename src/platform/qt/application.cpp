@@ -4,18 +4,23 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QIcon>
-#include <QSessionManager>
 #include <QWidget>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/form.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/session_client.h"
 
 namespace platform {
 
 struct Application::Impl {
-    explicit Impl(int& argc, char** argv) : app(argc, argv) {}
+    explicit Impl(int& argc, char** argv) : toolkitArgc(argc > 0 ? 1 : 0), app(toolkitArgc, argv) {}
+    std::string program;
+    std::string sessionManager;
+    std::string sessionId;
+    int toolkitArgc; // the toolkit is shown argv[0] only
     QApplication app;
 };
 
@@ -43,7 +48,18 @@ Application::Application(int& argc, char** argv)
     // Without a session bus libdbus would fork dbus-launch on every start
     // and leave a bus daemon behind; nothing could listen on it anyway.
     SetDefault("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    // The session manager is answered by our own client (SessionClient);
+    // the toolkit's must not register as well.
+    const char* sessionManager = std::getenv("SESSION_MANAGER");
+    const std::string manager = sessionManager ? sessionManager : "";
+    unsetenv("SESSION_MANAGER");
     d = std::make_unique<Impl>(argc, argv);
+    d->sessionManager = manager;
+    if (argc > 0 && argv[0]) d->program = argv[0];
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-session" || argument == "--session") d->sessionId = argv[i + 1];
+    }
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -60,16 +76,11 @@ void Application::SetIcon(const std::string& folder)
 
 int Application::Run(Form& mainForm)
 {
-    const QMetaObject::Connection session =
-        QObject::connect(&d->app, &QGuiApplication::commitDataRequest, [&mainForm](QSessionManager& manager) {
-            if (!manager.allowsInteraction()) return;
-            const bool canClose = mainForm.Close();
-            manager.release();
-            if (!canClose) manager.cancel();
-        });
-    const int result = QApplication::exec();
-    QObject::disconnect(session);
-    return result;
+    // The end of the session asks through the form's close path, as a close
+    // request of the window manager does.
+    const qt::SessionClient session(d->sessionManager, d->sessionId, d->program,
+                                    [&mainForm] { return mainForm.Close(); });
+    return QApplication::exec();
 }
 
 void Terminate()

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "platform/window_system.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::window_system {
+namespace {
+
+std::string EnvOr(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+const char* VisualClassName(std::uint8_t visualClass)
+{
+    switch (visualClass) {
+    case XCB_VISUAL_CLASS_STATIC_GRAY: return "StaticGray";
+    case XCB_VISUAL_CLASS_GRAY_SCALE: return "GrayScale";
+    case XCB_VISUAL_CLASS_STATIC_COLOR: return "StaticColor";
+    case XCB_VISUAL_CLASS_PSEUDO_COLOR: return "PseudoColor";
+    case XCB_VISUAL_CLASS_TRUE_COLOR: return "TrueColor";
+    case XCB_VISUAL_CLASS_DIRECT_COLOR: return "DirectColor";
+    default: return "unknown class";
+    }
+}
+
+// The toolkit paints into the root visual's pixels: it needs true or direct
+// colour with at least 5 bits for each of red, green and blue.
+std::optional<std::string> VisualProblem(const xcb_screen_t& screen)
+{
+    for (auto depths = xcb_screen_allowed_depths_iterator(&screen); depths.rem; xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+            const xcb_visualtype_t& visual = *visuals.data;
+            if (visual.visual_id != screen.root_visual) continue;
+            const bool colour =
+                visual._class == XCB_VISUAL_CLASS_TRUE_COLOR || visual._class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+            const int bits = std::min(
+                {std::popcount(visual.red_mask), std::popcount(visual.green_mask), std::popcount(visual.blue_mask)});
+            if (colour && bits >= 5) return std::nullopt;
+            return std::to_string(screen.root_depth) + "-bit " + VisualClassName(visual._class);
+        }
+    }
+    return std::to_string(screen.root_depth) + "-bit, root visual not listed";
+}
+
+std::optional<std::string> X11Problem()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return std::string("cannot open display: DISPLAY is not set (an X11 display or XWayland is needed)");
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    const int screens = failed ? 0 : xcb_setup_roots_length(xcb_get_setup(connection));
+    std::optional<std::string> visual;
+    if (!failed && screen >= 0 && screen < screens) {
+        auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screen; ++i) xcb_screen_next(&roots);
+        visual = VisualProblem(*roots.data);
+    }
+    xcb_disconnect(connection);
+    if (failed) return "cannot open display \"" + std::string(display) + "\"";
+    if (screen < 0 || screen >= screens)
+        return "cannot open display \"" + std::string(display) + "\": it has no screen " + std::to_string(screen);
+    if (visual) return "display \"" + std::string(display) + "\" offers no visual to draw on (" + *visual + ")";
+    return std::nullopt;
+}
+
+// As libwayland finds the compositor: $WAYLAND_DISPLAY (default wayland-0),
+// an absolute path or a name under $XDG_RUNTIME_DIR.
+std::optional<std::string> WaylandProblem()
+{
+    const std::string name = EnvOr("WAYLAND_DISPLAY", "wayland-0");
+    std::string path = name;
+    if (name.front() != '/') {
+        const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtimeDir || !*runtimeDir) return "cannot open display: XDG_RUNTIME_DIR is not set (Wayland)";
+        path = std::string(runtimeDir) + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string problem = "cannot open display: no Wayland compositor at \"" + path + "\"";
+    if (path.size() >= sizeof address.sun_path) return problem;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return problem;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    if (!connected) return problem;
+    return std::nullopt;
+}
+
+// The toolkit's platform plugins are its "platforms/libq<name>.so" files;
+// the Wayland ones are libqwayland-<kind>.so, plain "wayland" being
+// "generic".
+bool HasPlugin(const std::string& name)
+{
+    std::string file = "libq" + name + ".so";
+    if (name == "wayland") file = "libqwayland-generic.so";
+    const QStringList folders = QCoreApplication::libraryPaths();
+    return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+        return QFileInfo::exists(folder + "/platforms/" + QString::fromStdString(file));
+    });
+}
+
+} // namespace
+
+std::vector<std::string> PlatformNames(std::string_view setting)
+{
+    if (setting.empty()) return {"xcb"};
+    std::vector<std::string> names;
+    while (true) {
+        const std::size_t end = std::min(setting.find(';'), setting.size());
+        std::string name(setting.substr(0, std::min(setting.find(':'), end)));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!name.empty()) names.push_back(name);
+        if (end == setting.size()) break;
+        setting.remove_prefix(end + 1);
+    }
+    return names;
+}
+
+std::optional<std::string> DisplayProblem()
+{
+    const std::string setting = EnvOr("QT_QPA_PLATFORM", "");
+    std::optional<std::string> x11, wayland, other;
+    for (const std::string& name : PlatformNames(setting)) {
+        if (!HasPlugin(name)) {
+            if (!other) other = "cannot open display: no platform plugin \"" + name + "\"";
+            continue;
+        }
+        std::optional<std::string> problem;
+        if (name == "xcb")
+            problem = x11 = X11Problem();
+        else if (name.starts_with("wayland"))
+            problem = wayland = WaylandProblem();
+        if (!problem) return std::nullopt;
+    }
+    // The X display's problem is the one most worth telling.
+    std::string message = x11 ? *x11 : wayland ? *wayland : other.value_or("cannot open display: no platform named");
+    if (setting.empty() || setting == "xcb") return message;
+    return message + " (QT_QPA_PLATFORM=\"" + setting + "\")";
+}
+
+} // namespace platform::window_system
