@@ -113,6 +113,17 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([&] { return ViewWidth == wanted.width() && ViewHeight == wanted.height(); }, kSettleMs));
 
+        // A typed key reaches the form; the window manager's close asks first.
+        RunTool("xdotool", {"key", "x"});
+        QVERIFY(QTest::qWaitFor([&] { return form->StatusBar1->PanelText(0) != "RX"; }, kSettleMs));
+        answerer.Queue({QStringLiteral("&No"), 0, {}});
+        RunTool("wmctrl", {"-c", "OpenGL Cube Demo 4"});
+        if (qEnvironmentVariable("DESKTOP_WM") != "none") {
+            QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+            QCOMPARE(answerer.Seen().back().text, QStringLiteral("Are you sure to exit?"));
+            QVERIFY(widget->isVisible());
+        }
+
         TfrmOPGLRC::EventTrace = nullptr;
         form.reset();
         platform::DestroyCursors();
