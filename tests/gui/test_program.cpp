@@ -103,7 +103,10 @@ struct RunningProgram {
                 return false;
             }
         }
-        return WaitForWindow(display, "OpenGL Cube Demo 4", &window);
+        if (WaitForWindow(display, "OpenGL Cube Demo 4", &window)) return true;
+        qWarning("no window: the program is %s; its stderr: %s",
+                 process.state() == QProcess::Running ? "running" : "gone", qPrintable(ErrorLines().join(" | ")));
+        return false;
     }
 
     // Every line the program wrote to standard error so far.
