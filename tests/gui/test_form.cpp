@@ -318,6 +318,10 @@ private slots:
         W(*form)->resize(700, 500);
         QVERIFY(QTest::qWaitFor(
             [&] { return ViewWidth == W(*form)->frameGeometry().width() && W(*form)->width() == 700; }, kSettleMs));
+        // Wide again, the last panel reaches the end and every panel the bar's height.
+        QCOMPARE(panels.last()->geometry().right(), WidgetOf(*form->StatusBar1)->width() - 1);
+        for (const QLabel* panel : panels)
+            QCOMPARE(panel->geometry().bottom(), WidgetOf(*form->StatusBar1)->height() - 1);
         glGetIntegerv(GL_VIEWPORT, viewport);
         QCOMPARE(viewport[0], 0);
         QCOMPARE(viewport[1], 0);

@@ -49,14 +49,17 @@ void StatusBarWidget::AddPanel(const std::string& text, int width)
     PlacePanels();
 }
 
-// Each panel keeps its width; the last one reaches the right end.
+// Each panel keeps its width; the last one reaches the right end. A panel's
+// size is fixed, so a new text does not ask the bar for a layout pass.
 void StatusBarWidget::PlacePanels()
 {
     int x = 0;
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         const bool last = i + 1 == panels_.size();
         const int width = last ? std::max(panels_[i].width, this->width() - x) : panels_[i].width;
-        panels_[i].label->setGeometry(x, kTopMargin, width, height() - kTopMargin);
+        const QRect place(x, kTopMargin, width, std::max(0, height() - kTopMargin));
+        panels_[i].label->setFixedSize(place.size());
+        panels_[i].label->setGeometry(place);
         x += width + kSpacing;
     }
 }
