@@ -203,11 +203,15 @@ void SwapBuffers(DeviceContext* dc)
     QOpenGLContext* current = QOpenGLContext::currentContext();
     if (!current || !dc) return;
     // A Wayland subsurface stops counting as exposed when the compositor
-    // sends it no frame callbacks, though what it shows still appears; a
-    // window's first buffer must still wait for its first configure.
-    if (qt::OnWayland() ? !static_cast<qt::GlSurfaceWindow*>(SurfaceOf(dc))->Exposed() : !SurfaceOf(dc)->isExposed())
+    // sends it no frame callbacks (weston), though what it shows still
+    // appears; a top-level's first buffer must wait for its first configure.
+    QWindow* surface = SurfaceOf(dc);
+    if (qt::OnWayland()) {
+        if (!surface->parent() && !static_cast<qt::GlSurfaceWindow*>(surface)->Exposed()) return;
+    } else if (!surface->isExposed()) {
         return;
-    current->swapBuffers(SurfaceOf(dc));
+    }
+    current->swapBuffers(surface);
 }
 
 QWindow* qt::SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }
