@@ -55,7 +55,7 @@ trap stop_virtual_display EXIT
 
 status=0
 DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb LD_PRELOAD="$build/keep_loaded.so" \
-  ctest --test-dir "$build" --output-on-failure --timeout 900 -LE desktop || status=$?
+  ctest --test-dir "$build" --output-on-failure --timeout 900 -LE 'desktop|wayland' || status=$?
 
 shopt -s nullglob
 reports=("$logs"/*)

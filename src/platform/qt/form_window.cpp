@@ -92,6 +92,7 @@ FormWindow::FormWindow(Form& form) : form_(form)
 
 FormWindow::~FormWindow()
 {
+    if (statusBar_ && statusBar_->isWindow()) delete statusBar_;
     if (!testAttribute(Qt::WA_WState_Created)) return;
     x11::StopWatchingFrameExtents(static_cast<x11::WindowId>(winId()));
     x11::StopWatchingWindowSize(static_cast<x11::WindowId>(winId()));
@@ -101,7 +102,11 @@ void FormWindow::LayOutClient()
 {
     const QRect r = client_->rect();
     container_->setGeometry(r);
-    if (statusBar_) {
+    if (statusBar_ && statusBar_->isWindow()) {
+        // In the form's window's coordinates, above the scene's surface.
+        statusBar_->setGeometry(
+            QRect(client_->mapTo(this, QPoint(0, r.height() - kStatusBarHeight)), QSize(r.width(), kStatusBarHeight)));
+    } else if (statusBar_) {
         statusBar_->setGeometry(0, r.height() - kStatusBarHeight, r.width(), kStatusBarHeight);
         statusBar_->raise();
     }
@@ -228,8 +233,19 @@ void FormWindow::ShowForm()
 void FormWindow::ShowFramed()
 {
     show();
+    // Qt draws the frame itself on a compositor that leaves it to the
+    // client; known once shown.
+    if (OnWayland() && wantedOuter_.isValid()) resize(wantedOuter_.size().shrunkBy(windowHandle()->frameMargins()));
     // The GL surface is created natively on showing; keep the bar above it.
-    if (statusBar_) statusBar_->raise();
+    if (statusBar_ && statusBar_->isWindow()) {
+        // Shown after the scene's surface, so its own comes above it.
+        statusBar_->winId();
+        statusBar_->windowHandle()->setParent(windowHandle());
+        LayOutClient();
+        statusBar_->show();
+    } else if (statusBar_) {
+        statusBar_->raise();
+    }
     // Without GL nothing would ever paint the surface: show the black
     // client area, with the hint, instead.
     if (!GlSurfaceWindow::OpenGLAvailable()) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/gl_context.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSurfaceFormat>
@@ -55,6 +57,9 @@ QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
     format.setStencilBufferSize(pfd.cStencilBits);
     format.setSwapBehavior((pfd.dwFlags & PFD_DOUBLEBUFFER) ? QSurfaceFormat::DoubleBuffer
                                                             : QSurfaceFormat::SingleBuffer);
+    // Qt's Wayland swap waits up to 100 ms for a frame callback the compositor
+    // may never send for a subsurface (weston): the frame timer sets the pace.
+    if (qt::OnWayland()) format.setSwapInterval(0);
     return format;
 }
 
@@ -95,6 +100,12 @@ DeviceContext* GetScreenDC(Form& form)
         surface->setGeometry(screen->geometry());
     }
     surface->onExposed = [&form] { form.Invalidate(); };
+    if (qt::OnWayland()) {
+        // Shown in the compositor's full-screen state; it takes the keyboard
+        // there, and hands the keys to the form.
+        surface->setFlags(Qt::Window | Qt::FramelessWindowHint);
+        surface->onKeyPress = [&form](QKeyEvent* event) { QCoreApplication::sendEvent(&qt::WindowOf(form), event); };
+    }
     qt::KeepScreenSurface(surface);
     return new SurfaceDeviceContext(nullptr, surface, true);
 }
@@ -163,7 +174,12 @@ bool MakeCurrent(DeviceContext* dc, GlContext* rc)
     }
     QWindow* surface = SurfaceOf(dc);
     EnsureCreated(surface);
-    if (!dc->Owner() && !surface->isVisible()) surface->show();
+    if (!dc->Owner() && !surface->isVisible()) {
+        if (qt::OnWayland())
+            surface->showFullScreen();
+        else
+            surface->show();
+    }
     return rc->context->makeCurrent(surface);
 }
 
@@ -176,14 +192,26 @@ bool DeleteContext(GlContext* rc)
 
 bool IsCurrent(DeviceContext* dc, GlContext* rc)
 {
+    // Qt's Wayland windows get their EGL surface only once shown, and lose it
+    // when hidden: made current again each frame, which picks up the new one.
+    if (qt::OnWayland()) return false;
     return dc && rc && QOpenGLContext::currentContext() == rc->context.get() && rc->context->surface() == SurfaceOf(dc);
 }
 
 void SwapBuffers(DeviceContext* dc)
 {
     QOpenGLContext* current = QOpenGLContext::currentContext();
-    if (!current || !dc || !SurfaceOf(dc)->isExposed()) return;
-    current->swapBuffers(SurfaceOf(dc));
+    if (!current || !dc) return;
+    // A Wayland subsurface stops counting as exposed when the compositor
+    // sends it no frame callbacks (weston), though what it shows still
+    // appears; a top-level's first buffer must wait for its first configure.
+    QWindow* surface = SurfaceOf(dc);
+    if (qt::OnWayland()) {
+        if (!surface->parent() && !static_cast<qt::GlSurfaceWindow*>(surface)->Exposed()) return;
+    } else if (!surface->isExposed()) {
+        return;
+    }
+    current->swapBuffers(surface);
 }
 
 QWindow* qt::SurfaceOf(const DeviceContext& dc) { return static_cast<const SurfaceDeviceContext&>(dc).Surface(); }

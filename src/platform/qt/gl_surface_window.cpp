@@ -2,6 +2,7 @@
 #include "platform/qt/gl_surface_window.h"
 
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -10,6 +11,8 @@
 #include <optional>
 
 namespace platform::qt {
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 GlSurfaceWindow::GlSurfaceWindow(QWindow* parent) : QWindow(parent) { setSurfaceType(QSurface::OpenGLSurface); }
 
@@ -41,6 +44,7 @@ void GlSurfaceWindow::NoteContextMade()
 
 void GlSurfaceWindow::exposeEvent(QExposeEvent*)
 {
+    if (isExposed()) exposed_ = true;
     if (isExposed() && onExposed) onExposed();
 }
 
@@ -61,6 +65,7 @@ void GlSurfaceWindow::focusInEvent(QFocusEvent*)
 
 bool GlSurfaceWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::Hide) exposed_ = false;
     if (event->type() == QEvent::Leave && onLeave) onLeave();
     return QWindow::event(event);
 }

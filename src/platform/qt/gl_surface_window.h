@@ -26,6 +26,9 @@ public:
     static bool OpenGLAvailable();
     static void NoteContextMade();
 
+    // Whether it has been exposed since it was last shown.
+    bool Exposed() const { return exposed_; }
+
     std::function<void()> onExposed;
     std::function<void(QKeyEvent*)> onKeyPress;
     std::function<void(const QPoint& globalPos)> onHover;
@@ -38,7 +41,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    bool exposed_ = false;
 };
+
+// Whether Qt runs on a Wayland compositor natively (not through XWayland).
+bool OnWayland();
 
 // The surface dc draws on.
 QWindow* SurfaceOf(const DeviceContext& dc);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QLabel>
 
+#include "platform/qt/gl_surface_window.h"
+
 namespace platform::qt {
 namespace {
 
@@ -34,6 +36,15 @@ StatusBarWidget::StatusBarWidget(QWidget* client) : QWidget(client)
     setPalette(palette);
     setAccessibleName(QStringLiteral("Status"));
     setCursor(Qt::ArrowCursor);
+    if (OnWayland()) {
+        // A native child gets no buffer of its own on Wayland: a window of its
+        // own instead, owned by the form and made a child of the form's window
+        // once shown, with the client's font.
+        setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        setFont(client->font());
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        return;
+    }
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_DontCreateNativeAncestors);
 }

@@ -1,0 +1,256 @@
+# SPDX-License-Identifier: MIT
+# Runs the program natively on Wayland, on a headless sway of its own, and
+# checks one thing through screenshots (grim), typed keys (wtype) and sway's
+# window tree (swaymsg):
+#   run-case.sh CASE PROGRAM [SCALE]
+# CASE: window, angle, scene, keys, fullscreen, exit; SCALE: the output's
+# scale, its size 1024x768 in logical pixels. Exits 77 when sway,
+# grim, wtype or Qt's Wayland plugin is missing. Every wait polls up to a
+# generous limit; keys that may be lost are typed again.
+set -uo pipefail
+
+case_name=$1
+program=$2
+scale=${3:-1}
+
+for tool in sway swaymsg grim wtype convert python3; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+plugins=$(qtpaths6 --plugin-dir 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+if [[ ! -e $plugins/platforms/libqwayland-generic.so ]]; then
+  echo "SKIP: Qt's Wayland plugin is not installed (qt6-wayland)"
+  exit 77
+fi
+
+work=$(mktemp -d /tmp/cubedemo4-wayland.XXXXXX)
+chmod 755 "$work"
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+# sway refuses to run as root.
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  chown nobody "$runtime"
+  as_user=(runuser -u nobody --)
+fi
+
+sway_pid="" keeper_pid="" program_pid=""
+stop() {
+  for pid in $program_pid $keeper_pid $sway_pid; do
+    pkill -TERM -P "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  program_pid="" keeper_pid="" sway_pid=""
+}
+cleanup() {
+  stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($case_name, scale $scale): $*"
+  [[ -f $work/program.log ]] && sed 's/^/  program: /' "$work/program.log" | tail -20
+  exit 1
+}
+
+cat >"$work/config" <<EOF
+output HEADLESS-1 resolution $((1024 * scale))x$((768 * scale)) scale $scale
+xwayland disable
+for_window [app_id=".*"] floating enable, border none
+EOF
+chmod 644 "$work/config"
+
+compositor_env=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1)
+"${as_user[@]}" "${compositor_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway -c "$work/config" >"$work/sway.log" 2>&1 &
+sway_pid=$!
+
+# Polls "$@" every 0.2 s for up to $1 seconds.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
+
+sway_up() { ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && [[ -S $runtime/wayland-1 ]]; }
+wait_for 30 sway_up || fail "sway did not start: $(tail -5 "$work/sway.log")"
+
+client() { "${as_user[@]}" "${compositor_env[@]}" SWAYSOCK="$(ls "$runtime"/sway-ipc.*.sock)" "$@"; }
+# A keyboard that stays: without one the seat loses its keyboard each time
+# a wtype exits, and the program its focus (and any open menu).
+client wtype -s 3600000 2>/dev/null &
+keeper_pid=$!
+type_keys() { client wtype "$@"; }
+
+# The program's windows, one line each: name|x|y|width|height|fullscreen
+windows() {
+  client swaymsg -r -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid"):
+        r = node["rect"]
+        print("%s|%d|%d|%d|%d|%d" % (node.get("name"), r["x"], r["y"], r["width"], r["height"], node.get("fullscreen_mode", 0)))
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+}
+form_line() { windows | grep '^OpenGL Cube Demo 4|' | head -1; }
+has_window() { windows | grep -q "$1"; }
+no_window() { ! windows | grep -q "$1"; }
+
+shot_number=0
+# Takes a screenshot; prints its path.
+shot() {
+  shot_number=$((shot_number + 1))
+  local file=$runtime/shot$shot_number.png
+  client grim "$file" || return 1
+  cp "$file" "$work/shot$shot_number.png"
+  echo "$work/shot$shot_number.png"
+}
+# crop FILE X Y W H (logical pixels) > a PNG of that part, in output pixels.
+crop() {
+  convert "$1" -crop "$(($4 * scale))x$(($5 * scale))+$(($2 * scale))+$(($3 * scale))" +repage "$6"
+}
+# The brightest grey level in a PNG, 0 to 1.
+brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
+# above VALUE LIMIT: whether VALUE > LIMIT, as numbers.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]]; }
+
+XDG_RUNTIME_DIR=$work/client-runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" QT_QPA_PLATFORM=wayland \
+  LIBGL_ALWAYS_SOFTWARE=1 "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+form_shown() { [[ -n $(form_line) ]]; }
+wait_for 60 form_shown || fail "the form never showed"
+# The cursor box comes once the form is active, unless a cursor file is there.
+if wait_for 15 has_window '^cubedemo4|'; then
+  answer_box() {
+    no_window '^cubedemo4|' && return 0
+    type_keys -k Return
+    wait_for 3 no_window '^cubedemo4|'
+  }
+  wait_for 60 answer_box || fail "the cursor box did not go away"
+fi
+
+IFS='|' read -r _ form_x form_y form_w form_h _ <<<"$(form_line)"
+status_y=$((form_y + form_h - 24))
+# The status bar's panels: 70 wide, 2 apart; the angle is the fourth.
+panel_x() { echo $((form_x + $1 * 72)); }
+
+scene_drawn() {
+  local file
+  file=$(shot) || return 1
+  # Clear of the menu bar and the status bar.
+  crop "$file" "$form_x" $((form_y + 30)) "$form_w" $((form_h - 60)) "$work/scene.png"
+  above "$(brightest "$work/scene.png")" 0.3
+}
+
+case $case_name in
+window)
+  [[ $form_w -eq 546 && $form_h -eq 427 ]] || fail "outer size ${form_w}x$form_h, not 546x427"
+  file=$(shot) || fail "no screenshot"
+  # Menu bar and status bar painted in the desktop's light colours.
+  crop "$file" "$form_x" $((form_y + 2)) "$form_w" 14 "$work/menu.png"
+  crop "$file" "$form_x" $((status_y + 4)) "$form_w" 18 "$work/status.png"
+  above "$(brightest "$work/menu.png")" 0.7 || fail "no menu bar"
+  above "$(brightest "$work/status.png")" 0.7 || fail "no status bar"
+  # The menu opens from the keyboard.
+  menu_open() {
+    type_keys -M alt -k h -m alt
+    local file
+    file=$(shot) || return 1
+    crop "$file" "$form_x" $((form_y + 22)) 160 20 "$work/item.png"
+    above "$(brightest "$work/item.png")" 0.7
+  }
+  wait_for 60 menu_open || fail "the help menu did not open"
+  ;;
+angle)
+  first=$(shot) || fail "no screenshot"
+  crop "$first" "$(panel_x 3)" "$status_y" 70 24 "$work/angle0.png"
+  angle_moved() {
+    local file
+    file=$(shot) || return 1
+    crop "$file" "$(panel_x 3)" "$status_y" 70 24 "$work/angle.png"
+    differs "$work/angle0.png" "$work/angle.png"
+  }
+  wait_for 30 angle_moved || fail "the Angle panel never changed"
+  ;;
+scene)
+  wait_for 30 scene_drawn || fail "the scene stayed black"
+  ;;
+keys)
+  first=$(shot) || fail "no screenshot"
+  crop "$first" "$(panel_x 4)" "$status_y" 70 24 "$work/step0.png"
+  crop "$first" "$(panel_x 6)" "$status_y" 70 24 "$work/scale0.png"
+  # Each m adds to the step and each s to the scale: typed again until seen.
+  rewritten() {
+    type_keys m s
+    local file
+    file=$(shot) || return 1
+    crop "$file" "$(panel_x 4)" "$status_y" 70 24 "$work/step.png"
+    crop "$file" "$(panel_x 6)" "$status_y" 70 24 "$work/scale.png"
+    differs "$work/step0.png" "$work/step.png" && differs "$work/scale0.png" "$work/scale.png"
+  }
+  wait_for 60 rewritten || fail "typed keys did not rewrite the panels"
+  ;;
+fullscreen)
+  full_screen() { windows | grep -q '|1$'; }
+  enter() {
+    full_screen && return 0
+    # Show > Full screen: the help menu, the menu left of it, its item.
+    type_keys -M alt -k h -m alt -s 300 -k Left -s 300 -k Return
+    wait_for 3 full_screen
+  }
+  wait_for 60 enter || fail "full screen never came"
+  covers_output() {
+    local file
+    file=$(shot) || return 1
+    crop "$file" 0 0 1024 768 "$work/full.png"
+    crop "$file" 0 0 1024 40 "$work/top.png"
+    # The picture, and no title or menu bar at the top.
+    above "$(brightest "$work/full.png")" 0.3 && ! above "$(brightest "$work/top.png")" 0.5
+  }
+  wait_for 30 covers_output || fail "the full-screen picture does not cover the output"
+  windowed() { ! full_screen; }
+  leave() {
+    windowed && return 0
+    type_keys -k Escape
+    wait_for 3 windowed
+  }
+  wait_for 60 leave || fail "Esc did not leave full screen"
+  IFS='|' read -r _ _ _ form_w form_h _ <<<"$(form_line)"
+  [[ $form_w -eq 546 && $form_h -eq 427 ]] || fail "back at ${form_w}x$form_h, not 546x427"
+  wait_for 30 scene_drawn || fail "the scene stayed black after full screen"
+  ;;
+exit)
+  ask() {
+    has_window '^Confirm|' && return 0
+    type_keys -k Escape
+    wait_for 5 has_window '^Confirm|'
+  }
+  wait_for 60 ask || fail "Esc did not ask"
+  exited() { ! kill -0 "$program_pid" 2>/dev/null; }
+  answer_yes() {
+    exited && return 0
+    type_keys -k Return
+    wait_for 5 exited
+  }
+  wait_for 60 answer_yes || fail "Yes did not end the program"
+  wait "$program_pid"
+  code=$?
+  program_pid=""
+  [[ $code -eq 0 ]] || fail "exit code $code"
+  ;;
+*)
+  fail "unknown case"
+  ;;
+esac
+echo "PASS ($case_name, scale $scale)"
