@@ -48,6 +48,11 @@ private:
     std::function<void()> laidOut_;
 };
 
+QRect Scaled(const QRect& r, qreal factor)
+{
+    return {qRound(r.x() * factor), qRound(r.y() * factor), qRound(r.width() * factor), qRound(r.height() * factor)};
+}
+
 } // namespace
 
 int FormWindow::frameDeadlineMs = 2000;
@@ -296,15 +301,11 @@ std::optional<QRect> FormWindow::PlaceInFrame(const std::optional<x11::FrameExte
     }
     // The frame is measured in the screen's pixels, the rectangle asked for
     // in Qt's.
-    const QRect outer(qRound(wantedOuter_.x() * ratio), qRound(wantedOuter_.y() * ratio),
-                      qRound(wantedOuter_.width() * ratio), qRound(wantedOuter_.height() * ratio));
-    const QRect client = outer.marginsRemoved(QMargins(extents->left, extents->top, extents->right, extents->bottom));
-    const QRect logical(qRound(client.x() / ratio), qRound(client.y() / ratio), qRound(client.width() / ratio),
-                        qRound(client.height() / ratio));
+    const QRect client = Scaled(wantedOuter_, ratio)
+                             .marginsRemoved(QMargins(extents->left, extents->top, extents->right, extents->bottom));
+    const QRect logical = Scaled(client, 1.0 / ratio);
     setGeometry(logical);
-    const QRect scaledBack(qRound(logical.x() * ratio), qRound(logical.y() * ratio), qRound(logical.width() * ratio),
-                           qRound(logical.height() * ratio));
-    if (scaledBack == client) return std::nullopt;
+    if (Scaled(logical, ratio) == client) return std::nullopt;
     return client;
 }
 

@@ -49,13 +49,14 @@ void StackScreenSurfacesBelow(QWindow* window)
 
 void ReturnScreenSurfacesAbove(QWindow* window)
 {
-    if (!window || NativeSurfaces().empty()) return;
+    const std::vector<x11::WindowId> surfaces = NativeSurfaces();
+    if (!window || surfaces.empty()) return;
     const auto id = static_cast<x11::WindowId>(window->winId());
     // A window manager raises the frame of the window it activates, often
     // after telling the window it is active. Watched first, so a restack is
     // either seen in the stacking order read next or reported after it.
     x11::WatchFrameRestacks(id, [id] { x11::RaiseAboveFrameOf(id, NativeSurfaces()); });
-    x11::RaiseAboveFrameOf(id, NativeSurfaces());
+    x11::RaiseAboveFrameOf(id, surfaces);
 }
 
 void StopReturningScreenSurfaces() { x11::StopWatchingFrameRestacks(); }
