@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "anim/status_text.h"
 #include "anim/view_state.h"
 
 void AdvanceAngle(ViewState& view)
@@ -13,5 +12,3 @@ void AdvanceAngle(ViewState& view)
         view.FAngle = 0.0f;
     }
 }
-
-std::string AngleText(float angle) { return "Angle=" + StatusNumberText(angle); }

@@ -25,6 +25,8 @@ std::string ScalePercentText(float scale)
 
 } // namespace
 
+std::string AngleText(float angle) { return "Angle=" + StatusNumberText(angle); }
+
 std::array<PanelText, 6> StatusPanelTexts(const ViewState& view)
 {
     return {{

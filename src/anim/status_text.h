@@ -17,6 +17,9 @@ struct PanelText {
     std::string text;
 };
 
+// Text of status panel 3, the clock's, e.g. "Angle=355".
+std::string AngleText(float angle);
+
 // Texts of the six panels a key press rewrites (0, 1, 2, 4, 5, 6, in that
 // order); panel 3 belongs to the clock.
 std::array<PanelText, 6> StatusPanelTexts(const ViewState& view);

@@ -51,14 +51,8 @@ TfrmOPGLRC::~TfrmOPGLRC()
     DestroyWindow();
 }
 
-void TfrmOPGLRC::Trace(std::string_view event) const
-{
-    if (EventTrace) EventTrace(event);
-}
-
 void TfrmOPGLRC::FormCreate()
 {
-    Trace("FormCreate");
     AssignViewStateDefaults(*this);
     CreateRenderingContext(this);
     Timer->SetEnabled(true);
@@ -66,14 +60,12 @@ void TfrmOPGLRC::FormCreate()
 
 void TfrmOPGLRC::FormDestroy()
 {
-    Trace("FormDestroy");
     Timer->SetEnabled(false);
     DestroyRenderingContext();
 }
 
 void TfrmOPGLRC::FormActivate()
 {
-    Trace("FormActivate");
     auto cursor = platform::LoadCursorFromFile(CursorFile);
     if (!cursor) {
         platform::ShowMessage(*this, std::string(kCursorNotLoaded));
@@ -85,7 +77,6 @@ void TfrmOPGLRC::FormActivate()
 
 void TfrmOPGLRC::FormResize()
 {
-    Trace("FormResize");
     ViewWidth = OuterWidth();
     ViewHeight = OuterHeight();
     EnsureCurrent();
@@ -116,7 +107,6 @@ void TfrmOPGLRC::RefreshStatusPanels()
 
 void TfrmOPGLRC::FormCloseQuery(bool& CanClose)
 {
-    Trace("FormCloseQuery");
     CanClose = platform::MessageDlg(*this, std::string(kExitQuestion), platform::MsgDlgType::Confirmation,
                                     platform::mbYes | platform::mbNo, 0) == platform::ModalResult::Yes;
 }
@@ -130,7 +120,6 @@ void TfrmOPGLRC::TimerTimer()
 
 void TfrmOPGLRC::N1Click()
 {
-    Trace("N1Click");
     SetWindowState(platform::WindowState::Maximized);
     FullScreenMode = true;
     const platform::ScreenSize screen = platform::ScreenSizeOf(*this);
@@ -143,7 +132,6 @@ void TfrmOPGLRC::N1Click()
 
 void TfrmOPGLRC::LeaveFullScreen()
 {
-    Trace("LeaveFullScreen");
     SetWindowState(platform::WindowState::Normal);
     ViewWidth = OuterWidth();
     ViewHeight = OuterHeight();
@@ -156,14 +144,9 @@ void TfrmOPGLRC::LeaveFullScreen()
 
 void TfrmOPGLRC::Help1Click()
 {
-    Trace("Help1Click");
     platform::MessageDlg(*this, DecodeCp950(kHelpTextBig5), platform::MsgDlgType::Information, platform::mbOK, 0);
 }
 
-void TfrmOPGLRC::Paint()
-{
-    Trace("Paint");
-    DrawScene();
-}
+void TfrmOPGLRC::Paint() { DrawScene(); }
 
 void TfrmOPGLRC::DrawScene() { RenderFrame(*this); }

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "anim/view_state.h"
 #include "app/texts.h"
@@ -53,9 +51,4 @@ public:
 
     // The animated cursor file read at the first activation.
     static inline std::string CursorFile = std::string(kCursorPath);
-    // Test hook: told the name of each form event as it starts.
-    static inline std::function<void(std::string_view)> EventTrace;
-
-private:
-    void Trace(std::string_view event) const;
 };

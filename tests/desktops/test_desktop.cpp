@@ -74,11 +74,11 @@ private slots:
         TfrmOPGLRC::CursorFile = "/nonexistent/none.ani";
         std::vector<QSize> sizes;
         TfrmOPGLRC* started = nullptr;
-        TfrmOPGLRC::EventTrace = [&](std::string_view e) {
-            if (started && e == "FormResize") sizes.emplace_back(started->OuterWidth(), started->OuterHeight());
-        };
         auto form = std::make_unique<TfrmOPGLRC>();
         started = form.get();
+        gui_support::TraceFormEvents(*form, [&](std::string_view e) {
+            if (started && e == "FormResize") sizes.emplace_back(started->OuterWidth(), started->OuterHeight());
+        });
         QWidget* widget = platform::testing::WidgetOf(*form);
         form->Show();
         QVERIFY2(QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, kSettleMs),
@@ -124,7 +124,6 @@ private slots:
             QVERIFY(widget->isVisible());
         }
 
-        TfrmOPGLRC::EventTrace = nullptr;
         form.reset();
         platform::DestroyCursors();
     }

@@ -15,9 +15,31 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/form.h"
+
 namespace gui_support {
+
+// Tells trace the name of each of form's handlers as it starts:
+// "FormActivate", "FormResize", "Paint", "FormCloseQuery".
+inline void TraceFormEvents(platform::Form& form, const std::function<void(std::string_view)>& trace)
+{
+    auto wrap = [&trace](std::function<void()>& handler, std::string_view name) {
+        handler = [trace, name, inner = handler] {
+            trace(name);
+            inner();
+        };
+    };
+    wrap(form.OnActivate, "FormActivate");
+    wrap(form.OnResize, "FormResize");
+    wrap(form.OnPaint, "Paint");
+    form.OnCloseQuery = [trace, inner = form.OnCloseQuery](bool& canClose) {
+        trace("FormCloseQuery");
+        inner(canClose);
+    };
+}
 
 // What an answered message box looked like.
 struct SeenBox {

@@ -137,14 +137,14 @@ private:
         TfrmOPGLRC::CursorFile = cursorFile;
         resizeSizes_.clear();
         started_ = nullptr;
-        TfrmOPGLRC::EventTrace = [this, events](std::string_view e) {
-            if (events) events->emplace_back(e);
-            if (started_ && e == "FormResize")
-                resizeSizes_.emplace_back(started_->OuterWidth(), started_->OuterHeight());
-        };
         if (cursorFile.rfind("/nonexistent", 0) == 0) answerer.Queue({QStringLiteral("OK"), 0, {}});
         auto form = std::make_unique<TfrmOPGLRC>();
         started_ = form.get();
+        gui_support::TraceFormEvents(*form, [this, events](std::string_view e) {
+            if (events) events->emplace_back(e);
+            if (started_ && e == "FormResize")
+                resizeSizes_.emplace_back(started_->OuterWidth(), started_->OuterHeight());
+        });
         form->Show();
         // A form that does not come up leaves nothing to test.
         if (!QTest::qWaitFor([&] { return ViewWidth != 0 && answerer.AllAnswered(); }, kSettleMs))
@@ -161,7 +161,6 @@ private:
 
     void cleanup()
     {
-        TfrmOPGLRC::EventTrace = nullptr;
         started_ = nullptr;
         ResetRunState();
     }
@@ -180,8 +179,8 @@ private slots:
                         }});
         ResetRunState();
         TfrmOPGLRC::CursorFile = "/nonexistent/none.ani";
-        TfrmOPGLRC::EventTrace = [&events](std::string_view e) { events.emplace_back(e); };
         auto form = std::make_unique<TfrmOPGLRC>();
+        gui_support::TraceFormEvents(*form, [&events](std::string_view e) { events.emplace_back(e); });
 
         QVERIFY(form->Timer->Enabled());
         QCOMPARE(form->Timer->Interval(), 33);
@@ -195,11 +194,10 @@ private slots:
         form->Show();
         QVERIFY(QTest::qWaitFor([&] { return ViewWidth != 0; }, kSettleMs));
 
-        // create, first activation (with its box), then the first size
+        // The first activation (with its box), then the first size
         // notification; paints under the box come before the resize.
-        QVERIFY(events.size() >= 3);
-        QCOMPARE(events[0], std::string("FormCreate"));
-        QCOMPARE(events[1], std::string("FormActivate"));
+        QVERIFY(events.size() >= 2);
+        QCOMPARE(events[0], std::string("FormActivate"));
         for (const std::string& e : eventsWhileBoxOpen) QVERIFY2(e != "FormResize", "resize before the box closed");
         QVERIFY(std::count(eventsWhileBoxOpen.begin(), eventsWhileBoxOpen.end(), "Paint") >= 1);
         const auto firstResize = std::find(events.begin(), events.end(), "FormResize");
@@ -756,12 +754,12 @@ private slots:
         ResetRunState();
         TfrmOPGLRC::CursorFile = path.toStdString();
         int paintsWhileHeld = 0;
-        TfrmOPGLRC::EventTrace = [&](std::string_view e) {
-            events.emplace_back(e);
-            if (e == "Paint" && fs.Holding()) ++paintsWhileHeld;
-        };
         CapturedStderr errors;
         auto form = std::make_unique<TfrmOPGLRC>();
+        gui_support::TraceFormEvents(*form, [&](std::string_view e) {
+            events.emplace_back(e);
+            if (e == "Paint" && fs.Holding()) ++paintsWhileHeld;
+        });
         QStringList anglesWhileHeld;
         const auto angleStep = form->FAngleStep;
         auto tick = form->Timer->OnTimer;
@@ -793,9 +791,8 @@ private slots:
 
         // The order stays: one activation, and no size notification before
         // the box.
-        QVERIFY(events.size() >= 3);
-        QCOMPARE(events[0], std::string("FormCreate"));
-        QCOMPARE(events[1], std::string("FormActivate"));
+        QVERIFY(events.size() >= 2);
+        QCOMPARE(events[0], std::string("FormActivate"));
         QCOMPARE(std::count(events.begin(), events.end(), "FormActivate"), 1);
         QCOMPARE(std::count(eventsAtBox.begin(), eventsAtBox.end(), "FormResize"), 0);
         QVERIFY(std::count(events.begin(), events.end(), "FormResize") >= 1);

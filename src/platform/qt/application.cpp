@@ -103,10 +103,11 @@ void RepaintAllWindows()
 {
     // Other programs' windows get their exposes from the X server as the
     // whole-screen surface goes away; ours are asked here.
+    QEvent repaint(qt::FormWindow::RepaintRequest);
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible()) continue;
         widget->update();
-        if (auto* form = dynamic_cast<qt::FormWindow*>(widget)) form->Invalidate();
+        QCoreApplication::sendEvent(widget, &repaint);
     }
 }
 

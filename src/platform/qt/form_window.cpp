@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -12,6 +13,7 @@
 
 #include "platform/application.h"
 #include "platform/qt/cursor_registry.h"
+#include "platform/qt/form_native.h"
 #include "platform/qt/gl_surface_window.h"
 #include "platform/qt/menu.h"
 #include "platform/qt/screen_surfaces.h"
@@ -56,6 +58,8 @@ QRect Scaled(const QRect& r, qreal factor)
 } // namespace
 
 int FormWindow::frameDeadlineMs = 2000;
+
+const QEvent::Type FormWindow::RepaintRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 FormWindow::FormWindow(Form& form) : form_(form)
 {
@@ -396,6 +400,10 @@ bool FormWindow::event(QEvent* event)
         Raise(order_.PaintDue(isVisible() && !isMinimized()));
         return true;
     }
+    if (event->type() == RepaintRequest) {
+        Invalidate();
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate) {
         const bool result = QMainWindow::event(event);
         // Back from a dialog in full screen: the picture goes above the frame
@@ -437,3 +445,86 @@ void FormWindow::changeEvent(QEvent* event)
 }
 
 } // namespace platform::qt
+
+// The form itself: what it asks of its window.
+namespace platform {
+
+Form::Form() : native_(std::make_unique<Native>(*this)) {}
+
+Form::~Form() { DestroyWindow(); }
+
+void Form::DestroyWindow()
+{
+    if (!native_) return;
+    native_->window.DestroyContents();
+    native_.reset();
+}
+
+Form::Native& Form::GetNative() const { return *native_; }
+
+void Form::SetBounds(int left, int top, int width, int height)
+{
+    native_->window.SetOuterBounds(QRect(left, top, width, height));
+}
+
+void Form::SetCaption(const std::string& caption) { native_->window.setWindowTitle(QString::fromStdString(caption)); }
+
+std::string Form::Caption() const { return native_->window.windowTitle().toStdString(); }
+
+void Form::SetBlackBackground() { native_->window.SetBlackBackground(); }
+
+void Form::SetFont(const std::string& family, int pixelHeight)
+{
+    QFont font(QString::fromStdString(family));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    native_->window.SetClientFont(font);
+}
+
+void Form::SetHint(const std::string& hint) { native_->window.SetHint(QString::fromStdString(hint)); }
+
+void Form::SetClientDescription(const std::string& name, const std::string& description)
+{
+    native_->window.SetClientDescription(QString::fromStdString(name), QString::fromStdString(description));
+}
+
+StatusBar& Form::CreateStatusBar() { return native_->window.CreateStatusBar(); }
+
+MainMenu& Form::CreateMainMenu() { return native_->window.CreateMainMenu(); }
+
+void Form::Show() { native_->window.ShowForm(); }
+
+void Form::Hide() { native_->window.hide(); }
+
+bool Form::Close() { return native_->window.RequestClose(); }
+
+void Form::Invalidate()
+{
+    if (native_) native_->window.Invalidate();
+}
+
+void Form::SetWindowState(WindowState state)
+{
+    if (state == GetWindowState()) return;
+    switch (state) {
+    case WindowState::Normal: native_->window.SetState(Qt::WindowNoState); break;
+    case WindowState::Minimized: native_->window.SetState(Qt::WindowMinimized); break;
+    case WindowState::Maximized: native_->window.SetState(Qt::WindowMaximized); break;
+    }
+}
+
+WindowState Form::GetWindowState() const
+{
+    const Qt::WindowStates s = native_->window.windowState();
+    if (s & Qt::WindowMinimized) return WindowState::Minimized;
+    if (s & Qt::WindowMaximized) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+int Form::OuterWidth() const { return native_->window.OuterDeviceSize().width(); }
+
+int Form::OuterHeight() const { return native_->window.OuterDeviceSize().height(); }
+
+void Form::SetClientCursor(int index) { native_->window.SetClientCursor(index); }
+
+} // namespace platform

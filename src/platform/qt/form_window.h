@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -52,6 +53,10 @@ public:
     // How long the window manager may take to tell the frame before the
     // form goes on without it.
     static int frameDeadlineMs;
+
+    // Sent to a top-level window to have everything in it repainted; the
+    // form's window paints its scene too. Other windows ignore it.
+    static const QEvent::Type RepaintRequest;
 
 protected:
     bool event(QEvent* event) override;

@@ -42,6 +42,13 @@ private:
 
 QWindow* SurfaceOf(DeviceContext* dc) { return static_cast<SurfaceDeviceContext*>(dc)->Surface(); }
 
+// Fixed for the run; asked on every frame.
+bool Wayland()
+{
+    static const bool wayland = qt::OnWayland();
+    return wayland;
+}
+
 QSurfaceFormat ToSurfaceFormat(const PixelFormatDescriptor& pfd)
 {
     QSurfaceFormat format;
@@ -194,7 +201,7 @@ bool IsCurrent(DeviceContext* dc, GlContext* rc)
 {
     // Qt's Wayland windows get their EGL surface only once shown, and lose it
     // when hidden: made current again each frame, which picks up the new one.
-    if (qt::OnWayland()) return false;
+    if (Wayland()) return false;
     return dc && rc && QOpenGLContext::currentContext() == rc->context.get() && rc->context->surface() == SurfaceOf(dc);
 }
 
@@ -206,7 +213,7 @@ void SwapBuffers(DeviceContext* dc)
     // sends it no frame callbacks (weston), though what it shows still
     // appears; a top-level's first buffer must wait for its first configure.
     QWindow* surface = SurfaceOf(dc);
-    if (qt::OnWayland()) {
+    if (Wayland()) {
         if (!surface->parent() && !static_cast<qt::GlSurfaceWindow*>(surface)->Exposed()) return;
     } else if (!surface->isExposed()) {
         return;
