@@ -208,12 +208,10 @@ PlatformChoice ChoosePlatform(std::string_view setting, std::string_view wayland
 
 std::optional<std::string> NativeWaylandProblem()
 {
+    const std::optional<std::string> socket = WaylandSocket();
+    if (!socket) return "XDG_RUNTIME_DIR is not set (Wayland)";
     wl_display* connection = wl_display_connect(nullptr);
-    if (!connection) {
-        const std::optional<std::string> socket = WaylandSocket();
-        if (!socket) return "XDG_RUNTIME_DIR is not set (Wayland)";
-        return "no Wayland compositor at \"" + *socket + "\"";
-    }
+    if (!connection) return "no Wayland compositor at \"" + *socket + "\"";
     std::optional<std::string> problem = EglProblem(connection);
     wl_display_disconnect(connection);
     return problem;
