@@ -201,7 +201,7 @@ PlatformChoice ChoosePlatform(std::string_view setting, std::string_view wayland
 {
     if (!setting.empty()) return {};
     if (waylandDisplay.empty()) return {"xcb", std::nullopt};
-    if (!hasWaylandPlugin()) return {"xcb", "no Wayland platform plugin of Qt's"};
+    if (!hasWaylandPlugin()) return {"xcb", "no Qt Wayland platform plugin"};
     if (auto problem = nativeProblem()) return {"xcb", std::move(problem)};
     return {"wayland", std::nullopt};
 }

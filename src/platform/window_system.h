@@ -28,7 +28,6 @@ std::optional<std::string> DisplayProblem();
 struct PlatformChoice {
     std::string platform; // for QT_QPA_PLATFORM; empty: the user's setting stands
     std::optional<std::string> passedOver;
-    bool operator==(const PlatformChoice&) const = default;
 };
 
 // The user's QT_QPA_PLATFORM (empty: none) stands. Otherwise a Wayland

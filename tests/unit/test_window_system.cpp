@@ -83,7 +83,7 @@ private slots:
         QTest::addColumn<QString>("passedOver");
         QTest::addColumn<QString>("checks");
         const QString noGl = "no OpenGL on the Wayland compositor (no EGL display)";
-        const QString noPlugin = "no Wayland platform plugin of Qt's";
+        const QString noPlugin = "no Qt Wayland platform plugin";
         QTest::newRow("X11") << ""
                              << "" << true << ""
                              << "xcb"
@@ -207,7 +207,8 @@ private slots:
             qunsetenv("XDG_RUNTIME_DIR");
         const auto choice = platform::window_system::ChoosePlatform();
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
-        QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")), QString(passedOver).replace("%1", runtime.path()));
+        QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")),
+                 QString(passedOver).replace("%1", runtime.path()));
     }
 
     void sessionToRejoin_data()

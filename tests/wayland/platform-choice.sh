@@ -150,7 +150,7 @@ no-plugin)
   "${wrapper[@]}" mount --bind "$work/platforms" "$plugins/platforms" 2>/dev/null ||
     { echo "SKIP: no mount namespace can be made here"; exit 77; }
   wrapper+=(bash -c 'mount --bind "$0" "$1" && shift && exec "$@"' "$work/platforms" "$plugins/platforms")
-  want_note="cubedemo4: no Wayland platform plugin of Qt's, using XWayland"
+  want_note="cubedemo4: no Qt Wayland platform plugin, using XWayland"
   ;;
 no-compositor)
   program_env+=(WAYLAND_DISPLAY="$work/no-compositor")
