@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The window managers of Xfce, GNOME and KDE, for the desktop tests; sway,
 # its screenshots and typed keys, and Qt's Wayland plugin, for the Wayland tests.
-bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype qt6-wayland python3
+bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype qt6-wayland xwayland python3
 bash scripts/build.sh
 
 if [[ -f scripts/fuzz-smoke.sh ]]; then

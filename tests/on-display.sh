@@ -6,6 +6,9 @@
 set -euo pipefail
 file=$1
 shift
+# The GUI tests are X11's: on a Wayland desktop the program would pick its
+# compositor.
+unset WAYLAND_DISPLAY
 if [[ -z "${DISPLAY:-}" && -s "$file" ]]; then
   DISPLAY=$(sed -n 's/^DISPLAY=//p' "$file")
   export DISPLAY LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb

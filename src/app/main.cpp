@@ -23,10 +23,15 @@ int main(int argc, char** argv)
     case CommandLineRequest::Run: break;
     }
 
-    if (const auto problem = platform::window_system::DisplayProblem()) {
+    // Natively on a Wayland compositor that gives GL, else X11 (XWayland
+    // there); a platform the user names stands.
+    const auto choice = platform::window_system::ChoosePlatform();
+    if (auto problem = platform::window_system::DisplayProblem()) {
+        if (choice.passedOver) *problem += "; natively: " + *choice.passedOver;
         std::fprintf(stderr, "cubedemo4: %s\n", problem->c_str());
         return 1;
     }
+    if (choice.passedOver) std::fprintf(stderr, "cubedemo4: %s, using XWayland\n", choice.passedOver->c_str());
 
     // Every other argument is ignored; only the session to rejoin (the
     // session manager restarts the program with it) goes on.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/window_system.h"
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <wayland-client-core.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -79,17 +82,23 @@ std::optional<std::string> X11Problem()
     return std::nullopt;
 }
 
-// As libwayland finds the compositor: $WAYLAND_DISPLAY (default wayland-0),
-// an absolute path or a name under $XDG_RUNTIME_DIR.
-std::optional<std::string> WaylandProblem()
+// The compositor's socket as libwayland finds it: $WAYLAND_DISPLAY (default
+// wayland-0), an absolute path or a name under $XDG_RUNTIME_DIR; nothing
+// without that folder.
+std::optional<std::string> WaylandSocket()
 {
     const std::string name = EnvOr("WAYLAND_DISPLAY", "wayland-0");
-    std::string path = name;
-    if (name.front() != '/') {
-        const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtimeDir || !*runtimeDir) return "cannot open display: XDG_RUNTIME_DIR is not set (Wayland)";
-        path = std::string(runtimeDir) + "/" + name;
-    }
+    if (name.front() == '/') return name;
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtimeDir || !*runtimeDir) return std::nullopt;
+    return std::string(runtimeDir) + "/" + name;
+}
+
+std::optional<std::string> WaylandProblem()
+{
+    const std::optional<std::string> socket = WaylandSocket();
+    if (!socket) return "cannot open display: XDG_RUNTIME_DIR is not set (Wayland)";
+    const std::string& path = *socket;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const std::string problem = "cannot open display: no Wayland compositor at \"" + path + "\"";
@@ -100,6 +109,37 @@ std::optional<std::string> WaylandProblem()
     const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     if (!connected) return problem;
+    return std::nullopt;
+}
+
+// What the toolkit's Wayland GL needs of EGL on the connection: a display,
+// desktop OpenGL, a configuration for window surfaces and a context (of
+// the default version, a compatibility one).
+std::optional<std::string> EglProblem(wl_display* connection)
+{
+    const std::string problem = "no OpenGL on the Wayland compositor";
+    const EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, connection, nullptr);
+    if (display == EGL_NO_DISPLAY) return problem + " (no EGL display)";
+    std::optional<std::string> missing;
+    if (!eglInitialize(display, nullptr, nullptr)) {
+        missing = "EGL did not start";
+    } else {
+        const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglBindAPI(EGL_OPENGL_API))
+            missing = "no desktop OpenGL";
+        else if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1)
+            missing = "no configuration for windows";
+        else if (const EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+                 context == EGL_NO_CONTEXT)
+            missing = "no context";
+        else
+            eglDestroyContext(display, context);
+        eglTerminate(display);
+    }
+    eglReleaseThread();
+    if (missing) return problem + " (" + *missing + ")";
     return std::nullopt;
 }
 
@@ -153,6 +193,37 @@ std::optional<std::string> DisplayProblem()
     std::string message = x11 ? *x11 : wayland ? *wayland : other.value_or("cannot open display: no platform named");
     if (setting.empty() || setting == "xcb") return message;
     return message + " (QT_QPA_PLATFORM=\"" + setting + "\")";
+}
+
+PlatformChoice ChoosePlatform(std::string_view setting, std::string_view waylandDisplay,
+                              const std::function<bool()>& hasWaylandPlugin,
+                              const std::function<std::optional<std::string>()>& nativeProblem)
+{
+    if (!setting.empty()) return {};
+    if (waylandDisplay.empty()) return {"xcb", std::nullopt};
+    if (!hasWaylandPlugin()) return {"xcb", "no Qt Wayland platform plugin"};
+    if (auto problem = nativeProblem()) return {"xcb", std::move(problem)};
+    return {"wayland", std::nullopt};
+}
+
+std::optional<std::string> NativeWaylandProblem()
+{
+    const std::optional<std::string> socket = WaylandSocket();
+    if (!socket) return "XDG_RUNTIME_DIR is not set (Wayland)";
+    wl_display* connection = wl_display_connect(nullptr);
+    if (!connection) return "no Wayland compositor at \"" + *socket + "\"";
+    std::optional<std::string> problem = EglProblem(connection);
+    wl_display_disconnect(connection);
+    return problem;
+}
+
+PlatformChoice ChoosePlatform()
+{
+    PlatformChoice choice = ChoosePlatform(
+        EnvOr("QT_QPA_PLATFORM", ""), EnvOr("WAYLAND_DISPLAY", ""), [] { return HasPlugin("wayland"); },
+        NativeWaylandProblem);
+    if (!choice.platform.empty()) ::setenv("QT_QPA_PLATFORM", choice.platform.c_str(), 1);
+    return choice;
 }
 
 } // namespace platform::window_system

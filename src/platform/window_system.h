@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,29 @@ std::vector<std::string> PlatformNames(std::string_view setting);
 // opened, has no such screen or offers no visual to draw on; no Wayland
 // compositor listening; no such platform plugin).
 std::optional<std::string> DisplayProblem();
+
+// The platform to start the toolkit on, and why the native Wayland one was
+// passed over when it was.
+struct PlatformChoice {
+    std::string platform; // for QT_QPA_PLATFORM; empty: the user's setting stands
+    std::optional<std::string> passedOver;
+};
+
+// The user's QT_QPA_PLATFORM (empty: none) stands. Otherwise a Wayland
+// session (WAYLAND_DISPLAY not empty) runs natively when the Wayland
+// plugin is there and nativeProblem() finds nothing wrong, else through
+// XWayland; any other session through X11. Each check runs only when the
+// choice depends on it.
+PlatformChoice ChoosePlatform(std::string_view setting, std::string_view waylandDisplay,
+                              const std::function<bool()>& hasWaylandPlugin,
+                              const std::function<std::optional<std::string>()>& nativeProblem);
+
+// Why no window with OpenGL can be made on the Wayland compositor, as the
+// toolkit would make one (EGL on the compositor's connection, a desktop
+// OpenGL context for window surfaces), or nothing. Leaves nothing open.
+std::optional<std::string> NativeWaylandProblem();
+
+// The choice for this process's environment, set in QT_QPA_PLATFORM.
+PlatformChoice ChoosePlatform();
 
 } // namespace platform::window_system

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The start-up check's reading of QT_QPA_PLATFORM and of the command line.
+// The start-up check's reading of QT_QPA_PLATFORM and of the command line,
+// and the choice of platform.
 
 #include <QtTest>
+
+#include <cstdlib>
 
 #include <string>
 #include <string_view>
@@ -13,10 +16,38 @@
 using Names = std::vector<std::string>;
 Q_DECLARE_METATYPE(Names)
 
+// Puts the variables back as they were.
+struct Restore {
+    Restore(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    }
+    ~Restore()
+    {
+        for (const auto& [name, value, set] : saved) set ? qputenv(name, value) : qunsetenv(name);
+    }
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    std::vector<Saved> saved;
+};
+
 class TestWindowSystem : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The Wayland plugin is only looked for: a stand-in file makes it
+        // found on any machine (the plugin folders are read once).
+        QVERIFY(plugins_.isValid() && QDir(plugins_.path()).mkpath("platforms"));
+        QFile plugin(plugins_.filePath("platforms/libqwayland-generic.so"));
+        QVERIFY(plugin.open(QIODevice::WriteOnly));
+        qputenv("QT_PLUGIN_PATH", plugins_.path().toLocal8Bit());
+    }
+
     void platformNames_data()
     {
         QTest::addColumn<QString>("setting");
@@ -37,6 +68,147 @@ private slots:
         QFETCH(QString, setting);
         QFETCH(Names, names);
         QCOMPARE(platform::window_system::PlatformNames(setting.toStdString()), names);
+    }
+
+    // setting, WAYLAND_DISPLAY, the plugin there, the native problem (empty:
+    // none) -> the platform set (empty: the user's stands), why native was
+    // passed over, and which checks ran.
+    void choosePlatform_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("waylandDisplay");
+        QTest::addColumn<bool>("plugin");
+        QTest::addColumn<QString>("nativeProblem");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("passedOver");
+        QTest::addColumn<QString>("checks");
+        const QString noGl = "no OpenGL on the Wayland compositor (no EGL display)";
+        const QString noPlugin = "no Qt Wayland platform plugin";
+        QTest::newRow("X11") << ""
+                             << "" << true << ""
+                             << "xcb"
+                             << ""
+                             << "";
+        QTest::newRow("X11, nothing of Wayland") << ""
+                                                 << "" << false << noGl << "xcb"
+                                                 << ""
+                                                 << "";
+        QTest::newRow("Wayland, all there: native") << ""
+                                                    << "wayland-0" << true << ""
+                                                    << "wayland"
+                                                    << ""
+                                                    << "plugin native";
+        QTest::newRow("Wayland by path") << ""
+                                         << "/run/x/wayland-1" << true << ""
+                                         << "wayland"
+                                         << ""
+                                         << "plugin native";
+        QTest::newRow("Wayland, no GL there") << ""
+                                              << "wayland-0" << true << noGl << "xcb" << noGl << "plugin native";
+        QTest::newRow("Wayland, no plugin: never probed") << ""
+                                                          << "wayland-0" << false << ""
+                                                          << "xcb" << noPlugin << "plugin";
+        QTest::newRow("user's xcb on Wayland") << "xcb"
+                                               << "wayland-0" << true << ""
+                                               << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("user's wayland on X11") << "wayland"
+                                               << "" << false << ""
+                                               << ""
+                                               << ""
+                                               << "";
+        QTest::newRow("user's wayland, no GL there") << "wayland"
+                                                     << "wayland-0" << true << noGl << ""
+                                                     << ""
+                                                     << "";
+        QTest::newRow("user's list") << "wayland;xcb"
+                                     << "wayland-0" << false << noGl << ""
+                                     << ""
+                                     << "";
+        QTest::newRow("user's unknown name") << "bogus"
+                                             << "wayland-0" << true << ""
+                                             << ""
+                                             << ""
+                                             << "";
+    }
+
+    void choosePlatform()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, waylandDisplay);
+        QFETCH(bool, plugin);
+        QFETCH(QString, nativeProblem);
+        QFETCH(QString, platform);
+        QFETCH(QString, passedOver);
+        QFETCH(QString, checks);
+        QStringList ran;
+        const auto choice = platform::window_system::ChoosePlatform(
+            setting.toStdString(), waylandDisplay.toStdString(),
+            [&] {
+                ran << "plugin";
+                return plugin;
+            },
+            [&]() -> std::optional<std::string> {
+                ran << "native";
+                if (nativeProblem.isEmpty()) return std::nullopt;
+                return nativeProblem.toStdString();
+            });
+        QCOMPARE(QString::fromStdString(choice.platform), platform);
+        QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")), passedOver);
+        QCOMPARE(choice.passedOver.has_value(), !passedOver.isEmpty());
+        QCOMPARE(ran.join(' '), checks);
+    }
+
+    // From the environment, with no compositor anywhere: QT_QPA_PLATFORM
+    // as set afterwards, and why native was passed over.
+    void choosePlatformFromEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("setting"); // null: unset
+        QTest::addColumn<QByteArray>("waylandDisplay");
+        QTest::addColumn<bool>("runtimeDir");
+        QTest::addColumn<QByteArray>("platform");
+        QTest::addColumn<QString>("passedOver"); // %1: the runtime folder
+        QTest::newRow("X11") << QByteArray() << QByteArray() << true << QByteArray("xcb") << "";
+        QTest::newRow("empty setting: none") << QByteArray("") << QByteArray() << true << QByteArray("xcb") << "";
+        QTest::newRow("empty WAYLAND_DISPLAY: X11")
+            << QByteArray() << QByteArray("") << true << QByteArray("xcb") << "";
+        QTest::newRow("the user's stands")
+            << QByteArray("wayland") << QByteArray("wayland-0") << true << QByteArray("wayland") << "";
+        QTest::newRow("no compositor there") << QByteArray() << QByteArray("wayland-7") << true << QByteArray("xcb")
+                                             << "no Wayland compositor at \"%1/wayland-7\"";
+        QTest::newRow("no compositor at the path") << QByteArray() << QByteArray("%1/elsewhere") << true
+                                                   << QByteArray("xcb") << "no Wayland compositor at \"%1/elsewhere\"";
+        QTest::newRow("no runtime folder") << QByteArray() << QByteArray("wayland-0") << false << QByteArray("xcb")
+                                           << "XDG_RUNTIME_DIR is not set (Wayland)";
+    }
+
+    void choosePlatformFromEnvironment()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QByteArray, waylandDisplay);
+        QFETCH(bool, runtimeDir);
+        QFETCH(QByteArray, platform);
+        QFETCH(QString, passedOver);
+        QTemporaryDir runtime;
+        const QByteArray folder = runtime.path().toLocal8Bit();
+        const Restore restore{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+        if (setting.isNull())
+            qunsetenv("QT_QPA_PLATFORM");
+        else
+            qputenv("QT_QPA_PLATFORM", setting);
+        if (waylandDisplay.isNull())
+            qunsetenv("WAYLAND_DISPLAY");
+        else
+            qputenv("WAYLAND_DISPLAY", QByteArray(waylandDisplay).replace("%1", folder));
+        if (runtimeDir)
+            qputenv("XDG_RUNTIME_DIR", folder);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        const auto choice = platform::window_system::ChoosePlatform();
+        QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
+        QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")),
+                 QString(passedOver).replace("%1", runtime.path()));
     }
 
     void sessionToRejoin_data()
@@ -62,6 +234,9 @@ private slots:
         QCOMPARE(found.has_value(), !session.isEmpty());
         if (found) QCOMPARE(QString::fromStdString(std::string(*found)), session);
     }
+
+private:
+    QTemporaryDir plugins_;
 };
 
 QTEST_APPLESS_MAIN(TestWindowSystem)

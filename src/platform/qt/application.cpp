@@ -36,7 +36,8 @@ void SetDefault(const char* name, const char* value)
 
 Application::Application(int& argc, char** argv)
 {
-    // Positions and a native GL child window need X11 (XWayland on Wayland).
+    // X11 unless a platform was chosen before (the program's start-up picks
+    // native Wayland where it works).
     SetDefault("QT_QPA_PLATFORM", "xcb");
     // Mesa's software renderer draws this small scene in the calling thread;
     // waking its rasteriser threads every frame costs more than it saves.
