@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <QWindow>
@@ -46,6 +47,37 @@ protected:
 
 private:
     std::function<void()> laidOut_;
+};
+
+// Shows a window of its own made a child of another once that one is
+// exposed: a compositor that configures the parent after the child is
+// mapped (weston) would otherwise never expose the child, which then never
+// paints.
+class ShowWhenExposed final : public QObject {
+public:
+    ShowWhenExposed(QWidget* child, QWindow* parent) : QObject(parent), child_(child)
+    {
+        parent->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (child_) child_->show();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> child_;
 };
 
 QRect Scaled(const QRect& r, qreal factor)
@@ -247,7 +279,10 @@ void FormWindow::ShowFramed()
         statusBar_->winId();
         statusBar_->windowHandle()->setParent(windowHandle());
         LayOutClient();
-        statusBar_->show();
+        if (windowHandle()->isExposed())
+            statusBar_->show();
+        else
+            new ShowWhenExposed(statusBar_, windowHandle());
     } else if (statusBar_) {
         statusBar_->raise();
     }
