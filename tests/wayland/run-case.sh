@@ -3,7 +3,7 @@
 # checks one thing through screenshots (grim), typed keys (wtype) and sway's
 # window tree (swaymsg):
 #   run-case.sh CASE PROGRAM [SCALE]
-# CASE: window, angle, scene, keys, fullscreen, exit; SCALE: the output's
+# CASE: window, box, angle, scene, keys, fullscreen, exit; SCALE: the output's
 # scale, its size 1024x768 in logical pixels. Exits 77 when sway,
 # grim, wtype or Qt's Wayland plugin is missing. Every wait polls up to a
 # generous limit; keys that may be lost are typed again.
@@ -132,6 +132,18 @@ form_shown() { [[ -n $(form_line) ]]; }
 wait_for 60 form_shown || fail "the form never showed"
 # The cursor box comes once the form is active, unless a cursor file is there.
 if wait_for 15 has_window '^cubedemo4|'; then
+  if [[ $case_name == box ]]; then
+    # The status bar is up under the box already.
+    IFS='|' read -r _ form_x form_y form_w form_h _ <<<"$(form_line)"
+    bar_under_box() {
+      local file
+      file=$(shot) || return 1
+      crop "$file" "$form_x" $((form_y + form_h - 20)) "$form_w" 18 "$work/status.png"
+      above "$(brightest "$work/status.png")" 0.7
+    }
+    wait_for 10 bar_under_box || fail "no status bar while the cursor box is open"
+    box_seen=1
+  fi
   answer_box() {
     no_window '^cubedemo4|' && return 0
     type_keys -k Return
@@ -248,6 +260,9 @@ exit)
   code=$?
   program_pid=""
   [[ $code -eq 0 ]] || fail "exit code $code"
+  ;;
+box)
+  [[ -n ${box_seen:-} ]] || fail "the cursor box never came"
   ;;
 *)
   fail "unknown case"

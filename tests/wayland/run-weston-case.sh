@@ -96,7 +96,9 @@ shot() {
   local file
   file=$(ls "$shots"/*.png 2>/dev/null | head -1)
   [[ -n $file ]] || return 1
-  mv "$file" "$work/shot$shot_number.png"
+  # The output's alpha comes through where a surface is transparent: laid
+  # on black, as a screen shows it.
+  convert "$file" -background black -alpha remove -alpha off "$work/shot$shot_number.png" || return 1
   echo "$work/shot$shot_number.png"
 }
 # crop FILE X Y W H OUT: that part of FILE; X, Y, W, H in logical pixels.

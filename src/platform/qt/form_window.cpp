@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QPointer>
 #include <QResizeEvent>
 #include <QToolTip>
 #include <QWindow>
@@ -49,35 +48,32 @@ private:
     std::function<void()> laidOut_;
 };
 
-// Shows a window of its own made a child of another once that one is
-// exposed: a compositor that configures the parent after the child is
-// mapped (weston) would otherwise never expose the child, which then never
-// paints.
-class ShowWhenExposed final : public QObject {
+// Runs a function once a window is exposed, from the event loop.
+class WhenExposed final : public QObject {
 public:
-    ShowWhenExposed(QWidget* child, QWindow* parent) : QObject(parent), child_(child)
+    WhenExposed(QWindow* window, std::function<void()> run) : QObject(window), run_(std::move(run))
     {
-        parent->installEventFilter(this);
+        window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    if (child_) child_->show();
+                    run_();
                     deleteLater();
                 },
                 Qt::QueuedConnection);
-            watched->removeEventFilter(this);
         }
         return false;
     }
 
 private:
-    QPointer<QWidget> child_;
+    std::function<void()> run_;
 };
 
 QRect Scaled(const QRect& r, qreal factor)
@@ -279,10 +275,18 @@ void FormWindow::ShowFramed()
         statusBar_->winId();
         statusBar_->windowHandle()->setParent(windowHandle());
         LayOutClient();
-        if (windowHandle()->isExposed())
+        // Once the form's surface is: a compositor that configures it only
+        // after the bar is mapped (weston) would otherwise never expose the
+        // bar, which then never paints. The form's next commit maps the bar's
+        // surface, so the form is repainted too.
+        if (windowHandle()->isExposed()) {
             statusBar_->show();
-        else
-            new ShowWhenExposed(statusBar_, windowHandle());
+        } else {
+            new WhenExposed(windowHandle(), [this] {
+                statusBar_->show();
+                update();
+            });
+        }
     } else if (statusBar_) {
         statusBar_->raise();
     }
