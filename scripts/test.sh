@@ -9,8 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The window managers of Xfce, GNOME and KDE, for the desktop tests; sway,
-# its screenshots and typed keys, weston, and Qt's Wayland plugin, for the Wayland tests.
-bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype weston qt6-wayland python3
+# its screenshots and typed keys, weston, Qt's Wayland plugin, and the Wayland
+# client library for a pointer of the tests' own, for the Wayland tests.
+bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype weston qt6-wayland libwayland-dev python3
 bash scripts/build.sh
 
 if [[ -f scripts/fuzz-smoke.sh ]]; then

@@ -3,7 +3,7 @@
 # checks one thing through screenshots (grim), typed keys (wtype) and sway's
 # window tree (swaymsg):
 #   run-case.sh CASE PROGRAM [SCALE]
-# CASE: window, box, still, angle, scene, keys, fullscreen, exit; SCALE: the output's
+# CASE: window, box, still, cursor, angle, scene, keys, fullscreen, exit; SCALE: the output's
 # scale, its size 1024x768 in logical pixels. Exits 77 when sway,
 # grim, wtype or Qt's Wayland plugin is missing. Every wait polls up to a
 # generous limit; keys that may be lost are typed again.
@@ -130,8 +130,20 @@ differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]
 
 XDG_RUNTIME_DIR=$work/client-runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" QT_QPA_PLATFORM=wayland \
-  LIBGL_ALWAYS_SOFTWARE=1 "$program" >"$work/program.log" 2>&1 &
+launcher=()
+if [[ $case_name == cursor ]]; then
+  # The program's own cursor file, made here, on a /mnt of the program's own.
+  [[ -n ${CUBEDEMO4_VIRTUAL_POINTER:-} && -n ${CUBEDEMO4_CURSOR_FIXTURE:-} ]] ||
+    { echo "SKIP: no virtual pointer or cursor fixture maker"; exit 77; }
+  cursor_path=$("$program" --help | grep -o '/mnt/[^ ]*\.ani' | head -1)
+  [[ -n $cursor_path ]] || fail "the program does not tell its cursor file"
+  "$CUBEDEMO4_CURSOR_FIXTURE" "$work/cursor.ani" || fail "no cursor fixture"
+  launcher=(unshare -m sh -c 'mount -t tmpfs tmpfs /mnt && mkdir -p "${1%/*}" && cp "$2" "$1" && shift 2 && exec "$@"'
+    sh "$cursor_path" "$work/cursor.ani")
+  "${launcher[@]}" true 2>/dev/null || { echo "SKIP: no mount namespace of its own here (needs root)"; exit 77; }
+fi
+"${launcher[@]}" env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" \
+  QT_QPA_PLATFORM=wayland LIBGL_ALWAYS_SOFTWARE=1 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
 form_shown() { [[ -n $(form_line) ]]; }
@@ -339,6 +351,32 @@ still)
   wait_for 120 same_picture || fail "no still frame like the X11 one: at best $best pixels differ by more than 10%"
   exact=$(compare -metric AE "$work/strip.png" "$work/x11-strip.png" null: 2>&1 | cut -d' ' -f1)
   echo "pixels that differ in ${x11_w}x$strip_h: $exact, by more than 10%: $best"
+  ;;
+cursor)
+  # Pointed at the client area: the fixture's frames for the output's scale
+  # (32 x 32 red and yellow, 64 x 64 blue and cyan), shown 32 logical pixels
+  # wide with the hotspot at their centre, and animated.
+  client "$CUBEDEMO4_VIRTUAL_POINTER" $((form_x + 200)) $((form_y + 200)) 1024 768 120 &
+  pointer_pid=$!
+  if ((scale == 1)); then colours=("255,0,0" "255,255,0"); else colours=("0,0,255" "0,255,255"); fi
+  want="$((32 * scale)) $((32 * scale)) $(((form_x + 200 - 16) * scale)) $(((form_y + 200 - 16) * scale))"
+  # The box of one colour's pixels: width height x y.
+  box_of() {
+    convert "$1" -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" -trim -format '%w %h %X %Y' info: \
+      2>/dev/null | tr -d +
+  }
+  seen=()
+  cursor_shown() {
+    local file i
+    file=$work/cursor-shot.png
+    client grim -c "$runtime/cursor.png" && cp "$runtime/cursor.png" "$file" || return 1
+    for i in 0 1; do
+      [[ $(box_of "$file" "${colours[$i]}") == "$want" ]] && seen[i]=1
+    done
+    [[ -n ${seen[0]:-} && -n ${seen[1]:-} ]]
+  }
+  wait_for 60 cursor_shown || fail "the cursor frames at $want were not both seen (seen: ${!seen[*]})"
+  kill "$pointer_pid" 2>/dev/null
   ;;
 box)
   [[ -n ${box_seen:-} ]] || fail "the cursor box never came"
