@@ -33,14 +33,14 @@ if [[ $(id -u) -eq 0 ]]; then
   as_user=(runuser -u nobody --)
 fi
 
-sway_pid="" keeper_pid="" program_pid=""
+sway_pid="" keeper_pid="" program_pid="" pointer_pid=""
 stop() {
-  for pid in $program_pid $keeper_pid $sway_pid; do
+  for pid in $pointer_pid $program_pid $keeper_pid $sway_pid; do
     pkill -TERM -P "$pid" 2>/dev/null
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  program_pid="" keeper_pid="" sway_pid=""
+  pointer_pid="" program_pid="" keeper_pid="" sway_pid=""
 }
 x11_program_pid=""
 cleanup() {
@@ -376,7 +376,6 @@ cursor)
     [[ -n ${seen[0]:-} && -n ${seen[1]:-} ]]
   }
   wait_for 60 cursor_shown || fail "the cursor frames at $want were not both seen (seen: ${!seen[*]})"
-  kill "$pointer_pid" 2>/dev/null
   ;;
 box)
   [[ -n ${box_seen:-} ]] || fail "the cursor box never came"
