@@ -3,14 +3,15 @@
 # Installs what is missing, builds, and runs the whole test suite: a short
 # fuzzing run of the cursor reader, then ctest (GUI tests on a virtual
 # display of their own, the desktop tests each on one of their own, the
-# Wayland tests each on a headless sway of their own), the GUI
+# Wayland tests each on a headless sway or weston of their own), the GUI
 # tests again under xfwm4, then the same tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The window managers of Xfce, GNOME and KDE, for the desktop tests; sway,
-# its screenshots and typed keys, and Qt's Wayland plugin, for the Wayland tests.
-bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype qt6-wayland xwayland python3
+# its screenshots and typed keys, weston, XWayland, Qt's Wayland plugin, and
+# the Wayland client library for a pointer of the tests' own, for the Wayland tests.
+bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype weston xwayland qt6-wayland libwayland-dev python3
 bash scripts/build.sh
 
 if [[ -f scripts/fuzz-smoke.sh ]]; then

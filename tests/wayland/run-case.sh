@@ -3,7 +3,7 @@
 # checks one thing through screenshots (grim), typed keys (wtype) and sway's
 # window tree (swaymsg):
 #   run-case.sh CASE PROGRAM [SCALE]
-# CASE: window, angle, scene, keys, fullscreen, exit; SCALE: the output's
+# CASE: window, box, still, cursor, angle, scene, keys, fullscreen, exit; SCALE: the output's
 # scale, its size 1024x768 in logical pixels. Exits 77 when sway,
 # grim, wtype or Qt's Wayland plugin is missing. Every wait polls up to a
 # generous limit; keys that may be lost are typed again.
@@ -33,17 +33,23 @@ if [[ $(id -u) -eq 0 ]]; then
   as_user=(runuser -u nobody --)
 fi
 
-sway_pid="" keeper_pid="" program_pid=""
+sway_pid="" keeper_pid="" program_pid="" pointer_pid=""
 stop() {
-  for pid in $program_pid $keeper_pid $sway_pid; do
+  for pid in $pointer_pid $program_pid $keeper_pid $sway_pid; do
     pkill -TERM -P "$pid" 2>/dev/null
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  program_pid="" keeper_pid="" sway_pid=""
+  pointer_pid="" program_pid="" keeper_pid="" sway_pid=""
 }
+x11_program_pid=""
 cleanup() {
   stop
+  if [[ -n $x11_program_pid ]]; then
+    kill "$x11_program_pid" 2>/dev/null
+    wait "$x11_program_pid" 2>/dev/null
+  fi
+  declare -F stop_virtual_display >/dev/null && stop_virtual_display
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -124,14 +130,38 @@ differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]
 
 XDG_RUNTIME_DIR=$work/client-runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" QT_QPA_PLATFORM=wayland \
-  LIBGL_ALWAYS_SOFTWARE=1 "$program" >"$work/program.log" 2>&1 &
+launcher=()
+if [[ $case_name == cursor ]]; then
+  # The program's own cursor file, made here, on a /mnt of the program's own.
+  [[ -n ${CUBEDEMO4_VIRTUAL_POINTER:-} && -n ${CUBEDEMO4_CURSOR_FIXTURE:-} ]] ||
+    { echo "SKIP: no virtual pointer or cursor fixture maker"; exit 77; }
+  cursor_path=$("$program" --help | grep -o '/mnt/[^ ]*\.ani' | head -1)
+  [[ -n $cursor_path ]] || fail "the program does not tell its cursor file"
+  "$CUBEDEMO4_CURSOR_FIXTURE" "$work/cursor.ani" || fail "no cursor fixture"
+  launcher=(unshare -m sh -c 'mount -t tmpfs tmpfs /mnt && mkdir -p "${1%/*}" && cp "$2" "$1" && shift 2 && exec "$@"'
+    sh "$cursor_path" "$work/cursor.ani")
+  "${launcher[@]}" true 2>/dev/null || { echo "SKIP: no mount namespace of its own here (needs root)"; exit 77; }
+fi
+"${launcher[@]}" env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" \
+  QT_QPA_PLATFORM=wayland LIBGL_ALWAYS_SOFTWARE=1 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
 form_shown() { [[ -n $(form_line) ]]; }
 wait_for 60 form_shown || fail "the form never showed"
 # The cursor box comes once the form is active, unless a cursor file is there.
 if wait_for 15 has_window '^cubedemo4|'; then
+  if [[ $case_name == box ]]; then
+    # The status bar is up under the box already.
+    IFS='|' read -r _ form_x form_y form_w form_h _ <<<"$(form_line)"
+    bar_under_box() {
+      local file
+      file=$(shot) || return 1
+      crop "$file" "$form_x" $((form_y + form_h - 20)) "$form_w" 18 "$work/status.png"
+      above "$(brightest "$work/status.png")" 0.7
+    }
+    wait_for 10 bar_under_box || fail "no status bar while the cursor box is open"
+    box_seen=1
+  fi
   answer_box() {
     no_window '^cubedemo4|' && return 0
     type_keys -k Return
@@ -248,6 +278,107 @@ exit)
   code=$?
   program_pid=""
   [[ $code -eq 0 ]] || fail "exit code $code"
+  ;;
+still)
+  # The same still frame as the program shows on X11 (Xvfb and openbox, at
+  # the same scale): the angle's step made 45, so that the angle, stopped,
+  # is one of 8, and the satellite, whose colour moves with every frame
+  # drawn, hidden. The GL picture is anchored at the client's lower-left
+  # corner on both, its viewport the outer size in the screen's pixels: the
+  # strip above the status bar, as wide as the X11 client, is the same.
+  for tool in Xvfb openbox xdotool xwininfo import; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  source "$(dirname "$0")/../../scripts/virtual-display.sh"
+  VDISPLAY_SIZE=$((1280 * scale))x$((1024 * scale)) start_virtual_display || fail "no virtual X display"
+  DISPLAY=$VDISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
+    QT_SCALE_FACTOR=$scale "$program" >"$work/x11.log" 2>&1 &
+  x11_program_pid=$!
+  x11() { DISPLAY=$VDISPLAY "$@"; }
+  x11_form() { x11 xdotool search --onlyvisible --name '^OpenGL Cube Demo 4$' 2>/dev/null | head -1; }
+  x11_box_gone() {
+    local box
+    box=$(x11 xdotool search --onlyvisible --name '^cubedemo4$' 2>/dev/null | head -1)
+    [[ -z $box ]] && return 1
+    x11 xdotool windowactivate --sync "$box" key Return 2>/dev/null
+    sleep 0.5
+    [[ -z $(x11 xdotool search --onlyvisible --name '^cubedemo4$' 2>/dev/null) ]]
+  }
+  wait_for 60 x11_box_gone || fail "no cursor box on X11"
+  x11_id=$(x11_form)
+  [[ -n $x11_id ]] || fail "no form on X11"
+  x11 xdotool windowactivate --sync "$x11_id" 2>/dev/null
+  read -r x11_x x11_y x11_w x11_h <<<"$(x11 xwininfo -id "$x11_id" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')"
+  # A step of 45 and no satellite, then the angle stopped.
+  x11_stopped() {
+    x11 xdotool type --delay 100 mmmmh
+    sleep 1
+    x11 xdotool type ' '
+    sleep 0.5
+    x11 import -window root "$work/x11.png"
+  }
+  x11_stopped || fail "no X11 screenshot"
+  strip_h=$((300 * scale))
+  # The status bar's own X window: its top is the strip's bottom. At a
+  # scale the client's odd height leaves it a pixel below the client.
+  bar_top=$(x11 xwininfo -id "$x11_id" -tree | awk -v h=$((24 * scale)) '
+    $0 ~ "x" h "[+]0[+]" { split($NF, a, "+"); print a[3]; exit }')
+  [[ -n $bar_top ]] || fail "no status bar window on X11"
+  convert "$work/x11.png" -crop "${x11_w}x$strip_h+$x11_x+$((bar_top - strip_h))" +repage "$work/x11-strip.png"
+  echo "X11 client ${x11_w}x$x11_h pixels; Wayland client $((form_w * scale))x$((form_h * scale))"
+
+  type_keys m m m m h
+  # Stopped again until the picture is the one on X11, up to the
+  # rasteriser: at another angle most of the shapes differ.
+  best=""
+  same_picture() {
+    type_keys -k space
+    sleep 0.5
+    local file near
+    file=$(shot) || return 1
+    convert "$file" -crop "${x11_w}x$strip_h+$((form_x * scale))+$(((form_y + form_h - 24) * scale - strip_h))" \
+      +repage "$work/strip.png"
+    near=$(compare -metric AE -fuzz 10% "$work/strip.png" "$work/x11-strip.png" null: 2>&1 | cut -d' ' -f1)
+    [[ -z $best ]] || ((near < best)) && best=$near
+    ((near <= x11_w * strip_h / 200)) && return 0
+    # Not the same angle: on again for a moment.
+    type_keys -k space
+    sleep "0.$((RANDOM % 5 + 1))"
+    return 1
+  }
+  wait_for 120 same_picture || fail "no still frame like the X11 one: at best $best pixels differ by more than 10%"
+  exact=$(compare -metric AE "$work/strip.png" "$work/x11-strip.png" null: 2>&1 | cut -d' ' -f1)
+  echo "pixels that differ in ${x11_w}x$strip_h: $exact, by more than 10%: $best"
+  ;;
+cursor)
+  # Pointed at the client area: the fixture's frames for the output's scale
+  # (32 x 32 red and yellow, 64 x 64 blue and cyan), shown 32 logical pixels
+  # wide with the hotspot at their centre, and animated.
+  client "$CUBEDEMO4_VIRTUAL_POINTER" $((form_x + 200)) $((form_y + 200)) 1024 768 120 &
+  pointer_pid=$!
+  if ((scale == 1)); then colours=("255,0,0" "255,255,0"); else colours=("0,0,255" "0,255,255"); fi
+  want="$((32 * scale)) $((32 * scale)) $(((form_x + 200 - 16) * scale)) $(((form_y + 200 - 16) * scale))"
+  # The box of one colour's pixels: width height x y.
+  box_of() {
+    convert "$1" -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" -trim -format '%w %h %X %Y' info: \
+      2>/dev/null | tr -d +
+  }
+  seen=()
+  cursor_shown() {
+    local file i
+    file=$work/cursor-shot.png
+    client grim -c "$runtime/cursor.png" && cp "$runtime/cursor.png" "$file" || return 1
+    for i in 0 1; do
+      [[ $(box_of "$file" "${colours[$i]}") == "$want" ]] && seen[i]=1
+    done
+    [[ -n ${seen[0]:-} && -n ${seen[1]:-} ]]
+  }
+  wait_for 60 cursor_shown || fail "the cursor frames at $want were not both seen (seen: ${!seen[*]})"
+  ;;
+box)
+  [[ -n ${box_seen:-} ]] || fail "the cursor box never came"
   ;;
 *)
   fail "unknown case"

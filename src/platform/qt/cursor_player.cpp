@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/cursor_player.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -9,13 +11,23 @@
 #include <climits>
 #include <cstdint>
 
+#include "platform/qt/gl_surface_window.h"
+
 namespace platform::qt {
 
 AnimatedCursor::AnimatedCursor(const AnimatedCursorData& data, QObject* parent) : QObject(parent)
 {
+    // The frames are sized in the screen's pixels. A Wayland compositor takes
+    // a cursor's buffer in its own logical pixels unless told its scale.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = OnWayland() && screen ? screen->devicePixelRatio() : 1.0;
     cursors_.reserve(data.frames.size());
-    for (const CursorFrame& frame : data.frames)
-        cursors_.emplace_back(QPixmap::fromImage(frame.image), frame.hotspot.x(), frame.hotspot.y());
+    for (const CursorFrame& frame : data.frames) {
+        QPixmap pixmap = QPixmap::fromImage(frame.image);
+        pixmap.setDevicePixelRatio(ratio);
+        // Qt takes the hotspot of such a pixmap in its logical pixels.
+        cursors_.emplace_back(pixmap, qRound(frame.hotspot.x() / ratio), qRound(frame.hotspot.y() / ratio));
+    }
 
     const std::size_t steps = std::min(data.sequence.size(), data.stepMillis.size());
     for (std::size_t i = 0; i < steps; ++i) {

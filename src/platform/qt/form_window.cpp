@@ -50,6 +50,34 @@ private:
     std::function<void()> laidOut_;
 };
 
+// Runs a function once a window is exposed, from the event loop.
+class WhenExposed final : public QObject {
+public:
+    WhenExposed(QWindow* window, std::function<void()> run) : QObject(window), run_(std::move(run))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    run_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> run_;
+};
+
 QRect Scaled(const QRect& r, qreal factor)
 {
     return {qRound(r.x() * factor), qRound(r.y() * factor), qRound(r.width() * factor), qRound(r.height() * factor)};
@@ -251,7 +279,18 @@ void FormWindow::ShowFramed()
         statusBar_->winId();
         statusBar_->windowHandle()->setParent(windowHandle());
         LayOutClient();
-        statusBar_->show();
+        // Once the form's surface is: a compositor that configures it only
+        // after the bar is mapped (weston) would otherwise never expose the
+        // bar, which then never paints. The form's next commit maps the bar's
+        // surface, so the form is repainted too.
+        if (windowHandle()->isExposed()) {
+            statusBar_->show();
+        } else {
+            new WhenExposed(windowHandle(), [this] {
+                statusBar_->show();
+                update();
+            });
+        }
     } else if (statusBar_) {
         statusBar_->raise();
     }
