@@ -3,7 +3,7 @@
 # checks one thing through screenshots (grim), typed keys (wtype) and sway's
 # window tree (swaymsg):
 #   run-case.sh CASE PROGRAM [SCALE]
-# CASE: window, box, still, cursor, angle, scene, keys, fullscreen, exit; SCALE: the output's
+# CASE: window, box, still, cursor, angle, scene, keys, fullscreen, exit, close; SCALE: the output's
 # scale, its size 1024x768 in logical pixels. Exits 77 when sway,
 # grim, wtype or Qt's Wayland plugin is missing. Every wait polls up to a
 # generous limit; keys that may be lost are typed again.
@@ -260,13 +260,18 @@ fullscreen)
   [[ $form_w -eq 546 && $form_h -eq 427 ]] || fail "back at ${form_w}x$form_h, not 546x427"
   wait_for 30 scene_drawn || fail "the scene stayed black after full screen"
   ;;
-exit)
+exit | close)
+  # Esc, or the compositor's close (sway's kill asks the window to close).
   ask() {
     has_window '^Confirm|' && return 0
-    type_keys -k Escape
+    if [[ $case_name == exit ]]; then
+      type_keys -k Escape
+    else
+      client swaymsg '[title="^OpenGL Cube Demo 4$"] kill' >/dev/null
+    fi
     wait_for 5 has_window '^Confirm|'
   }
-  wait_for 60 ask || fail "Esc did not ask"
+  wait_for 60 ask || fail "$([[ $case_name == exit ]] && echo Esc || echo "the compositor's close") did not ask"
   exited() { ! kill -0 "$program_pid" 2>/dev/null; }
   answer_yes() {
     exited && return 0
