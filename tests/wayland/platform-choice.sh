@@ -17,25 +17,10 @@ set -uo pipefail
 case_name=$1
 program=$2
 
-for tool in sway swaymsg Xwayland grim wtype convert python3 unshare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-plugins=$(qtpaths6 --plugin-dir 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
-if [[ ! -e $plugins/platforms/libqwayland-generic.so ]]; then
-  echo "SKIP: Qt's Wayland plugin is not installed (qt6-wayland)"
-  exit 77
-fi
-
-work=$(mktemp -d /tmp/cubedemo4-choice.XXXXXX)
-chmod 755 "$work"
-runtime=$work/runtime
-mkdir -m 700 "$runtime"
-# sway refuses to run as root.
-as_user=()
-if [[ $(id -u) -eq 0 ]]; then
-  chown nobody "$runtime"
-  as_user=(runuser -u nobody --)
-fi
+source "$(dirname "$0")/common.sh"
+need_tools sway swaymsg Xwayland grim wtype convert python3 unshare
+need_wayland_plugin
+make_work choice
 
 sway_pid="" keeper_pid="" program_pid=""
 stop() {
@@ -52,12 +37,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL ($case_name): $*"
-  [[ -f $work/program.log ]] && sed 's/^/  program: /' "$work/program.log" | tail -20
-  exit 1
-}
-
 xwayland=enable
 [[ $case_name == neither ]] && xwayland=disable
 cat >"$work/config" <<EOF
@@ -68,26 +47,7 @@ for_window [class=".*"] floating enable, border none
 EOF
 chmod 644 "$work/config"
 
-compositor_env=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1)
-"${as_user[@]}" "${compositor_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$work/config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-
-# Polls "$@" every 0.2 s for up to $1 seconds.
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.2
-  done
-}
-
-sway_up() { ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && [[ -S $runtime/wayland-1 ]]; }
-wait_for 30 sway_up || fail "sway did not start: $(tail -5 "$work/sway.log")"
-
-client() { "${as_user[@]}" "${compositor_env[@]}" SWAYSOCK="$(ls "$runtime"/sway-ipc.*.sock)" "$@"; }
+start_sway "$work/config"
 # A keyboard that stays, for the cursor box's answer.
 client wtype -s 3600000 2>/dev/null &
 keeper_pid=$!

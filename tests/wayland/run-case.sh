@@ -13,25 +13,10 @@ case_name=$1
 program=$2
 scale=${3:-1}
 
-for tool in sway swaymsg grim wtype convert python3; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-plugins=$(qtpaths6 --plugin-dir 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
-if [[ ! -e $plugins/platforms/libqwayland-generic.so ]]; then
-  echo "SKIP: Qt's Wayland plugin is not installed (qt6-wayland)"
-  exit 77
-fi
-
-work=$(mktemp -d /tmp/cubedemo4-wayland.XXXXXX)
-chmod 755 "$work"
-runtime=$work/runtime
-mkdir -m 700 "$runtime"
-# sway refuses to run as root.
-as_user=()
-if [[ $(id -u) -eq 0 ]]; then
-  chown nobody "$runtime"
-  as_user=(runuser -u nobody --)
-fi
+source "$(dirname "$0")/common.sh"
+need_tools sway swaymsg grim wtype convert python3
+need_wayland_plugin
+make_work wayland
 
 sway_pid="" keeper_pid="" program_pid="" pointer_pid=""
 stop() {
@@ -54,12 +39,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL ($case_name, scale $scale): $*"
-  [[ -f $work/program.log ]] && sed 's/^/  program: /' "$work/program.log" | tail -20
-  exit 1
-}
-
 cat >"$work/config" <<EOF
 output HEADLESS-1 resolution $((1024 * scale))x$((768 * scale)) scale $scale
 xwayland disable
@@ -67,26 +46,7 @@ for_window [app_id=".*"] floating enable, border none
 EOF
 chmod 644 "$work/config"
 
-compositor_env=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1)
-"${as_user[@]}" "${compositor_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$work/config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
-
-# Polls "$@" every 0.2 s for up to $1 seconds.
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.2
-  done
-}
-
-sway_up() { ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && [[ -S $runtime/wayland-1 ]]; }
-wait_for 30 sway_up || fail "sway did not start: $(tail -5 "$work/sway.log")"
-
-client() { "${as_user[@]}" "${compositor_env[@]}" SWAYSOCK="$(ls "$runtime"/sway-ipc.*.sock)" "$@"; }
+start_sway "$work/config"
 # A keyboard that stays: without one the seat loses its keyboard each time
 # a wtype exits, and the program its focus (and any open menu).
 client wtype -s 3600000 2>/dev/null &
@@ -118,15 +78,6 @@ shot() {
   cp "$file" "$work/shot$shot_number.png"
   echo "$work/shot$shot_number.png"
 }
-# crop FILE X Y W H (logical pixels) > a PNG of that part, in output pixels.
-crop() {
-  convert "$1" -crop "$(($4 * scale))x$(($5 * scale))+$(($2 * scale))+$(($3 * scale))" +repage "$6"
-}
-# The brightest grey level in a PNG, 0 to 1.
-brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
-# above VALUE LIMIT: whether VALUE > LIMIT, as numbers.
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]]; }
 
 XDG_RUNTIME_DIR=$work/client-runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

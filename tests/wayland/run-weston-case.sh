@@ -14,26 +14,13 @@ case_name=$1
 program=$2
 scale=${3:-1}
 
-for tool in weston weston-screenshooter convert compare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
-plugins=$(qtpaths6 --plugin-dir 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
-if [[ ! -e $plugins/platforms/libqwayland-generic.so ]]; then
-  echo "SKIP: Qt's Wayland plugin is not installed (qt6-wayland)"
-  exit 77
-fi
-
-work=$(mktemp -d /tmp/cubedemo4-weston.XXXXXX)
-chmod 755 "$work"
-runtime=$work/runtime
+source "$(dirname "$0")/common.sh"
+need_tools weston weston-screenshooter convert compare
+need_wayland_plugin
+make_work weston
 shots=$work/shots
-mkdir -m 700 "$runtime"
 mkdir -m 755 "$shots"
-as_user=()
-if [[ $(id -u) -eq 0 ]]; then
-  chown nobody "$runtime" "$shots"
-  as_user=(runuser -u nobody --)
-fi
+[[ $(id -u) -eq 0 ]] && chown nobody "$shots"
 
 weston_pid="" program_pid=""
 cleanup() {
@@ -45,12 +32,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($case_name, scale $scale): $*"
-  [[ -f $work/program.log ]] && sed 's/^/  program: /' "$work/program.log" | tail -20
-  exit 1
-}
 
 # A black desktop with no panel and no animations, so the window is the
 # only thing on it.
@@ -74,16 +55,6 @@ compositor_env=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime")
   --width=1024 --height=768 --scale="$scale" --debug --config="$work/weston.ini" >"$work/weston.log" 2>&1 &
 weston_pid=$!
 
-wait_for() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < end)) || return 1
-    sleep 0.2
-  done
-}
-
 weston_up() { [[ -S $runtime/wayland-1 ]]; }
 wait_for 30 weston_up || fail "weston did not start: $(tail -5 "$work/weston.log")"
 
@@ -101,13 +72,6 @@ shot() {
   convert "$file" -background black -alpha remove -alpha off "$work/shot$shot_number.png" || return 1
   echo "$work/shot$shot_number.png"
 }
-# crop FILE X Y W H OUT: that part of FILE; X, Y, W, H in logical pixels.
-crop() {
-  convert "$1" -crop "$(($4 * scale))x$(($5 * scale))+$(($2 * scale))+$(($3 * scale))" +repage "$6"
-}
-brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]]; }
 
 XDG_RUNTIME_DIR=$work/client-runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -1,0 +1,75 @@
+# SPDX-License-Identifier: MIT
+# What the Wayland test scripts share, sourced after they set case_name
+# (and scale, where they have one).
+
+# need_tools TOOL...: exits 77 unless every tool is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# Exits 77 without Qt's Wayland platform plugin; sets $plugins, Qt's
+# plugin folder.
+need_wayland_plugin() {
+  plugins=$(qtpaths6 --plugin-dir 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS 2>/dev/null ||
+    echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  if [[ ! -e $plugins/platforms/libqwayland-generic.so ]]; then
+    echo "SKIP: Qt's Wayland plugin is not installed (qt6-wayland)"
+    exit 77
+  fi
+}
+
+# make_work NAME: $work, and the compositor's $runtime in it. Compositors
+# refuse to run as root: then they run as nobody ($as_user), who owns it.
+make_work() {
+  work=$(mktemp -d "/tmp/cubedemo4-$1.XXXXXX")
+  chmod 755 "$work"
+  runtime=$work/runtime
+  mkdir -m 700 "$runtime"
+  as_user=()
+  if [[ $(id -u) -eq 0 ]]; then
+    chown nobody "$runtime"
+    as_user=(runuser -u nobody --)
+  fi
+}
+
+fail() {
+  echo "FAIL ($case_name${scale:+, scale $scale}): $*"
+  [[ -f $work/program.log ]] && sed 's/^/  program: /' "$work/program.log" | tail -20
+  exit 1
+}
+
+# Polls "$@" every 0.2 s for up to $1 seconds.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
+
+# start_sway CONFIG: a headless sway on $runtime/wayland-1 ($sway_pid), and
+# client to run a command as its client.
+start_sway() {
+  compositor_env=(env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1)
+  "${as_user[@]}" "${compositor_env[@]}" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$1" >"$work/sway.log" 2>&1 &
+  sway_pid=$!
+  sway_up() { ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && [[ -S $runtime/wayland-1 ]]; }
+  wait_for 30 sway_up || fail "sway did not start: $(tail -5 "$work/sway.log")"
+}
+client() { "${as_user[@]}" "${compositor_env[@]}" SWAYSOCK="$(ls "$runtime"/sway-ipc.*.sock)" "$@"; }
+
+# crop FILE X Y W H OUT: that part of FILE; X, Y, W, H in logical pixels.
+crop() {
+  convert "$1" -crop "$(($4 * scale))x$(($5 * scale))+$(($2 * scale))+$(($3 * scale))" +repage "$6"
+}
+# The brightest grey level in a PNG, 0 to 1.
+brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
+# above VALUE LIMIT: whether VALUE > LIMIT, as numbers.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]]; }
