@@ -73,3 +73,18 @@ brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
 # above VALUE LIMIT: whether VALUE > LIMIT, as numbers.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]]; }
+
+# Fails unless the Angle panel changes between screenshots; shot, panel_x and
+# status_y are the script's own.
+expect_angle_moving() {
+  local first
+  first=$(shot) || fail "no screenshot"
+  crop "$first" "$(panel_x 3)" "$status_y" 70 24 "$work/angle0.png"
+  angle_moved() {
+    local file
+    file=$(shot) || return 1
+    crop "$file" "$(panel_x 3)" "$status_y" 70 24 "$work/angle.png"
+    differs "$work/angle0.png" "$work/angle.png"
+  }
+  wait_for 30 angle_moved || fail "the Angle panel never changed"
+}

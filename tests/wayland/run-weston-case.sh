@@ -115,15 +115,7 @@ window)
   ;;
 angle)
   wait_for 30 status_painted || fail "no status bar"
-  first=$(shot) || fail "no screenshot"
-  crop "$first" "$(panel_x 3)" "$status_y" 70 24 "$work/angle0.png"
-  angle_moved() {
-    local file
-    file=$(shot) || return 1
-    crop "$file" "$(panel_x 3)" "$status_y" 70 24 "$work/angle.png"
-    differs "$work/angle0.png" "$work/angle.png"
-  }
-  wait_for 30 angle_moved || fail "the Angle panel never changed"
+  expect_angle_moving
   ;;
 scene)
   scene_drawn() {
