@@ -136,29 +136,32 @@ QImage Grab(const QString& display, const QString& window)
     return QImage(file);
 }
 
+// Starts Xvfb with arguments and waits for it to name its display.
+bool StartXvfb(QProcess& xvfb, const QStringList& arguments, QString& display)
+{
+    QTemporaryFile fdFile;
+    if (!fdFile.open()) return false;
+    xvfb.setStandardOutputFile(fdFile.fileName());
+    xvfb.start("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp"} + arguments);
+    if (!xvfb.waitForStarted()) return false;
+    return QTest::qWaitFor(
+        [&] {
+            QFile f(fdFile.fileName());
+            if (!f.open(QIODevice::ReadOnly)) return false;
+            const QByteArray number = f.readAll().trimmed();
+            if (number.isEmpty()) return false;
+            display = ":" + QString::fromLatin1(number);
+            return true;
+        },
+        kWaitMs);
+}
+
 // An X server of the test's own, without a window manager.
 struct OwnServer {
     QProcess xvfb;
     QString display;
 
-    bool Start(const QStringList& screenArguments)
-    {
-        QTemporaryFile fdFile;
-        if (!fdFile.open()) return false;
-        xvfb.setStandardOutputFile(fdFile.fileName());
-        xvfb.start("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp"} + screenArguments);
-        if (!xvfb.waitForStarted()) return false;
-        return QTest::qWaitFor(
-            [&] {
-                QFile f(fdFile.fileName());
-                if (!f.open(QIODevice::ReadOnly)) return false;
-                const QByteArray number = f.readAll().trimmed();
-                if (number.isEmpty()) return false;
-                display = ":" + QString::fromLatin1(number);
-                return true;
-            },
-            kWaitMs);
-    }
+    bool Start(const QStringList& screenArguments) { return StartXvfb(xvfb, screenArguments, display); }
 
     ~OwnServer()
     {
@@ -239,24 +242,10 @@ private slots:
     void initTestCase()
     {
         // A display of its own, without the GLX extension.
-        QTemporaryFile fdFile;
-        QVERIFY(fdFile.open());
-        xvfb_.setStandardOutputFile(fdFile.fileName());
-        xvfb_.start("Xvfb",
-                    {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-extension", "GLX"});
-        QVERIFY(xvfb_.waitForStarted());
-        xvfbPid_ = xvfb_.processId();
         QString display;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QFile f(fdFile.fileName());
-                if (!f.open(QIODevice::ReadOnly)) return false;
-                const QByteArray number = f.readAll().trimmed();
-                if (number.isEmpty()) return false;
-                display = ":" + QString::fromLatin1(number);
-                return true;
-            },
-            kWaitMs));
+        const bool started = StartXvfb(xvfb_, {"-screen", "0", "1024x768x24", "-extension", "GLX"}, display);
+        xvfbPid_ = xvfb_.processId();
+        QVERIFY(started);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         wm_.setProcessEnvironment(env);
