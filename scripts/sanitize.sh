@@ -53,12 +53,30 @@ source "$root/scripts/virtual-display.sh"
 start_virtual_display
 trap stop_virtual_display EXIT
 
+run_tests() {
+  DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb LD_PRELOAD="$build/keep_loaded.so" \
+    ctest --test-dir "$build" --output-on-failure --timeout 900 -LE 'desktop|wayland' "$@"
+}
 status=0
-DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb LD_PRELOAD="$build/keep_loaded.so" \
-  ctest --test-dir "$build" --output-on-failure --timeout 900 -LE 'desktop|wayland' || status=$?
+run_tests || status=$?
 
 shopt -s nullglob
 reports=("$logs"/*)
+# LeakSanitizer's own tracer now and then crashes while it stops the
+# threads at exit: a fault of the tool, not a report. When that explains
+# every failed test, those tests run once more.
+tool_crash() { grep -q "LeakSanitizer has encountered a fatal error" "$1" && grep -q "Tracer caught signal" "$1"; }
+crashes=()
+for report in "${reports[@]}"; do tool_crash "$report" && crashes+=("$report"); done
+failed=$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | wc -l)
+if ((${#crashes[@]} && ${#crashes[@]} == ${#reports[@]} && failed <= ${#crashes[@]})); then
+  echo "LeakSanitizer's tracer crashed in ${#crashes[@]} process(es); the failed tests once more:" >&2
+  cat "${crashes[@]}" >&2
+  rm -f "${crashes[@]}"
+  status=0
+  run_tests --rerun-failed || status=$?
+  reports=("$logs"/*)
+fi
 if ((${#reports[@]})); then
   echo "Sanitizer reports:" >&2
   for report in "${reports[@]}"; do
