@@ -67,8 +67,11 @@ reports=("$logs"/*)
 # every failed test, those tests run once more.
 tool_crash() { grep -q "LeakSanitizer has encountered a fatal error" "$1" && grep -q "Tracer caught signal" "$1"; }
 crashes=()
-for report in "${reports[@]}"; do tool_crash "$report" && crashes+=("$report"); done
-failed=$(cat "$build/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | wc -l)
+for report in "${reports[@]}"; do
+  if tool_crash "$report"; then crashes+=("$report"); fi
+done
+failed=0
+if [[ -f $build/Testing/Temporary/LastTestsFailed.log ]]; then failed=$(wc -l <"$build/Testing/Temporary/LastTestsFailed.log"); fi
 if ((${#crashes[@]} && ${#crashes[@]} == ${#reports[@]} && failed <= ${#crashes[@]})); then
   echo "LeakSanitizer's tracer crashed in ${#crashes[@]} process(es); the failed tests once more:" >&2
   cat "${crashes[@]}" >&2
