@@ -1,34 +1,35 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs the whole test suite: a short
-# fuzzing run of the cursor reader, then ctest (GUI tests on a virtual
-# display of their own, the desktop tests each on one of their own, the
-# Wayland tests each on a headless sway or weston of their own), the GUI
-# tests again under xfwm4, then the same tests built with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# fuzzing run of the cursor reader, then ctest with a job a core (the GUI
+# tests each on an X display of their own under openbox and again under
+# xfwm4, the desktop tests each under its window manager, the Wayland tests
+# each on a headless sway or weston of their own), then the unit and GUI
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Ends
+# with what was skipped and why; exits non-zero on any failure, and with CI
+# set on any skip too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The window managers of Xfce, GNOME and KDE, for the desktop tests; sway,
 # its screenshots and typed keys, weston, XWayland, Qt's Wayland plugin, and
-# the Wayland client library for a pointer of the tests' own, for the Wayland tests.
-bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype weston xwayland qt6-wayland libwayland-dev python3
+# the Wayland client library for a pointer of the tests' own, for the Wayland
+# tests; the validators of the desktop entry, the metainfo and the manual page.
+bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype weston xwayland \
+  qt6-wayland libwayland-dev python3 desktop-file-utils appstream man-db util-linux
 bash scripts/build.sh
 
-if [[ -f scripts/fuzz-smoke.sh ]]; then
-  bash scripts/fuzz-smoke.sh
+bash scripts/fuzz-smoke.sh
+
+status=0
+ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)" || status=1
+bash scripts/sanitize.sh || status=1
+
+if ! skipped=$(bash tests/skipped.sh build build-asan); then
+  echo "Skipped:"
+  echo "$skipped"
+  if [[ -n ${CI:-} ]]; then
+    echo "Under CI every check must run." >&2
+    status=1
+  fi
 fi
-
-source scripts/virtual-display.sh
-start_virtual_display
-trap stop_virtual_display EXIT
-DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
-  ctest --test-dir build --output-on-failure --timeout 300
-stop_virtual_display
-
-# The GUI tests once more under Xfce's window manager.
-VDISPLAY_WM=xfwm4 start_virtual_display
-DISPLAY="$VDISPLAY" LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
-  ctest --test-dir build --output-on-failure --timeout 300 -L gui -LE desktop
-stop_virtual_display
-
-bash scripts/sanitize.sh
+exit "$status"

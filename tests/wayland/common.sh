@@ -35,6 +35,28 @@ make_work() {
   fi
 }
 
+# reachable FILE: a path of FILE that $as_user can run: a copy in $work
+# when the checkout may sit where that user cannot reach (a 0700 home).
+reachable() {
+  if ((${#as_user[@]} == 0)); then
+    echo "$1"
+    return
+  fi
+  mkdir -p -m 755 "$work/bin"
+  cp "$1" "$work/bin/" && chmod 755 "$work/bin/${1##*/}" && echo "$work/bin/${1##*/}"
+}
+
+# The program runs with a /mnt of its own (see with-mnt.sh):
+# "${with_mnt[@]}" [FILE PATH] -- COMMAND... need_mnt [FILE PATH] exits 77,
+# saying why, where none can be made.
+with_mnt=(bash "$(dirname "${BASH_SOURCE[0]}")/../with-mnt.sh")
+need_mnt() {
+  local why
+  why=$("${with_mnt[@]}" "$@" -- true 2>&1) && return 0
+  echo "${why:-SKIP: no /mnt of the test's own}"
+  exit 77
+}
+
 fail() {
   echo "FAIL ($case_name${scale:+, scale $scale}): $*"
   [[ -f $work/program.log ]] && sed 's/^/  program: /' "$work/program.log" | tail -20
@@ -72,7 +94,17 @@ crop() {
 brightest() { convert "$1" -colorspace gray -format '%[fx:maxima]' info:; }
 # above VALUE LIMIT: whether VALUE > LIMIT, as numbers.
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-differs() { [[ $(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1) != 0 ]]; }
+# differs A B: whether two images differ in any pixel; a comparison that
+# cannot be made fails the test.
+differs() {
+  local out status=0
+  out=$(compare -metric AE "$1" "$2" null: 2>&1) || status=$?
+  case $status in
+    0) return 1 ;;
+    1) return 0 ;;
+    *) fail "cannot compare $1 with $2: $out" ;;
+  esac
+}
 
 # Fails unless the Angle panel changes between screenshots; shot, panel_x and
 # status_y are the script's own.

@@ -124,7 +124,9 @@ user-xcb)
   ;;
 esac
 
-"${wrapper[@]}" "${as_user[@]}" "${program_env[@]}" "$program" >"$work/program.log" 2>&1 &
+need_mnt
+"${with_mnt[@]}" -- "${wrapper[@]}" "${as_user[@]}" "${program_env[@]}" "$(reachable "$program")" \
+  >"$work/program.log" 2>&1 &
 program_pid=$!
 
 # The lines on standard error about the platform.

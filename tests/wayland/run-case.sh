@@ -81,19 +81,19 @@ shot() {
 
 XDG_RUNTIME_DIR=$work/client-runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-launcher=()
+# The program's /mnt, where it looks for its cursor file: empty, or in the
+# cursor case holding a file made here.
+mnt=()
 if [[ $case_name == cursor ]]; then
-  # The program's own cursor file, made here, on a /mnt of the program's own.
   [[ -n ${CUBEDEMO4_VIRTUAL_POINTER:-} && -n ${CUBEDEMO4_CURSOR_FIXTURE:-} ]] ||
     { echo "SKIP: no virtual pointer or cursor fixture maker"; exit 77; }
   cursor_path=$("$program" --help | grep -o '/mnt/[^ ]*\.ani' | head -1)
   [[ -n $cursor_path ]] || fail "the program does not tell its cursor file"
   "$CUBEDEMO4_CURSOR_FIXTURE" "$work/cursor.ani" || fail "no cursor fixture"
-  launcher=(unshare -m sh -c 'mount -t tmpfs tmpfs /mnt && mkdir -p "${1%/*}" && cp "$2" "$1" && shift 2 && exec "$@"'
-    sh "$cursor_path" "$work/cursor.ani")
-  "${launcher[@]}" true 2>/dev/null || { echo "SKIP: no mount namespace of its own here (needs root)"; exit 77; }
+  mnt=("$work/cursor.ani" "$cursor_path")
 fi
-"${launcher[@]}" env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" \
+need_mnt "${mnt[@]}"
+"${with_mnt[@]}" "${mnt[@]}" -- env -u DISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" WAYLAND_DISPLAY="$runtime/wayland-1" \
   QT_QPA_PLATFORM=wayland LIBGL_ALWAYS_SOFTWARE=1 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 
@@ -239,8 +239,8 @@ still)
   done
   source "$(dirname "$0")/../../scripts/virtual-display.sh"
   VDISPLAY_SIZE=$((1280 * scale))x$((1024 * scale)) start_virtual_display || fail "no virtual X display"
-  DISPLAY=$VDISPLAY XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
-    QT_SCALE_FACTOR=$scale "$program" >"$work/x11.log" 2>&1 &
+  "${with_mnt[@]}" -- env DISPLAY="$VDISPLAY" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
+    QT_SCALE_FACTOR="$scale" "$program" >"$work/x11.log" 2>&1 &
   x11_program_pid=$!
   x11() { DISPLAY=$VDISPLAY "$@"; }
   x11_form() { x11 xdotool search --onlyvisible --name '^OpenGL Cube Demo 4$' 2>/dev/null | head -1; }
@@ -304,7 +304,7 @@ cursor)
   # Pointed at the client area: the fixture's frames for the output's scale
   # (32 x 32 red and yellow, 64 x 64 blue and cyan), shown 32 logical pixels
   # wide with the hotspot at their centre, and animated.
-  client "$CUBEDEMO4_VIRTUAL_POINTER" $((form_x + 200)) $((form_y + 200)) 1024 768 120 &
+  client "$(reachable "$CUBEDEMO4_VIRTUAL_POINTER")" $((form_x + 200)) $((form_y + 200)) 1024 768 120 &
   pointer_pid=$!
   if ((scale == 1)); then colours=("255,0,0" "255,255,0"); else colours=("0,0,255" "0,255,255"); fi
   want="$((32 * scale)) $((32 * scale)) $(((form_x + 200 - 16) * scale)) $(((form_y + 200 - 16) * scale))"
