@@ -53,7 +53,7 @@ with_mnt=(bash "$(dirname "${BASH_SOURCE[0]}")/../with-mnt.sh")
 need_mnt() {
   local why
   why=$("${with_mnt[@]}" "$@" -- true 2>&1) && return 0
-  echo "${why:-SKIP: no /mnt of the test's own}"
+  echo "${why:-SKIP: no /mnt of its own for the program}"
   exit 77
 }
 
@@ -120,3 +120,6 @@ expect_angle_moving() {
   }
   wait_for 30 angle_moved || fail "the Angle panel never changed"
 }
+
+# Sourced whole: the scripts check this before they go on.
+common_loaded=1

@@ -18,6 +18,7 @@ case_name=$1
 program=$2
 
 source "$(dirname "$0")/common.sh"
+[[ -n ${common_loaded:-} ]] || { echo "FAIL: common.sh did not load"; exit 1; }
 need_tools sway swaymsg Xwayland grim wtype convert python3 unshare
 need_wayland_plugin
 make_work choice

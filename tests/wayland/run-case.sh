@@ -14,6 +14,7 @@ program=$2
 scale=${3:-1}
 
 source "$(dirname "$0")/common.sh"
+[[ -n ${common_loaded:-} ]] || { echo "FAIL: common.sh did not load"; exit 1; }
 need_tools sway swaymsg grim wtype convert python3
 need_wayland_plugin
 make_work wayland

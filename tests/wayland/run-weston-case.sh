@@ -15,6 +15,7 @@ program=$2
 scale=${3:-1}
 
 source "$(dirname "$0")/common.sh"
+[[ -n ${common_loaded:-} ]] || { echo "FAIL: common.sh did not load"; exit 1; }
 need_tools weston weston-screenshooter convert compare
 need_wayland_plugin
 make_work weston
