@@ -26,6 +26,7 @@ using gui_support::RunTool;
 namespace {
 
 constexpr int kWaitMs = 8000;
+const QString kCursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
 
 QString WindowId(const QString& display, const QString& name)
 {
@@ -88,15 +89,14 @@ struct RunningProgram {
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(CUBEDEMO_EXE, arguments);
         if (!process.waitForStarted()) return false;
-        // "Cursor not loaded" comes first unless a cursor file is installed.
+        // "Cursor not loaded" comes first unless a cursor file is there (the
+        // test's /mnt is the program's).
         QString box;
-        const bool boxShown = QTest::qWaitFor(
-            [&] {
-                box = WindowId(display, "cubedemo4");
-                return !box.isEmpty();
-            },
-            3000);
-        if (boxShown) {
+        if (!QFile::exists(kCursorFile)) {
+            if (!WaitForWindow(display, "cubedemo4", &box)) {
+                qWarning("no cursor box");
+                return false;
+            }
             PressIn(display, box, "Return");
             if (!QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs)) {
                 qWarning("cursor box still open");
@@ -512,7 +512,7 @@ private slots:
         QString box;
         QVERIFY(WaitForWindow(display, "cubedemo4", &box));
         QVERIFY(fs.Holding());
-        const QString cursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
+        const QString cursorFile = kCursorFile;
         QVERIFY(
             QTest::qWaitFor([&] { return !program.ErrorLines().filter("cubedemo4: cursor file").isEmpty(); }, kWaitMs));
         QCOMPARE(
@@ -734,7 +734,7 @@ private slots:
             QCOMPARE(errors.filter("no OpenGL context").size(), drawn ? 0 : 1);
             // Without the cursor file (its box was answered), one line said
             // which file and why.
-            const QString cursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
+            const QString cursorFile = kCursorFile;
             const QStringList cursor = errors.filter("cubedemo4: cursor file ");
             QCOMPARE(cursor.size(), QFile::exists(cursorFile) ? 0 : 1);
             if (!cursor.isEmpty())

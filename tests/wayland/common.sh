@@ -31,7 +31,7 @@ make_work() {
   as_user=()
   if [[ $(id -u) -eq 0 ]]; then
     chown nobody "$runtime"
-    as_user=(runuser -u nobody --)
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   fi
 }
 
@@ -83,8 +83,9 @@ start_sway() {
   sway_pid=$!
   sway_up() { ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1 && [[ -S $runtime/wayland-1 ]]; }
   wait_for 30 sway_up || fail "sway did not start: $(tail -5 "$work/sway.log")"
+  swaysock=$(ls "$runtime"/sway-ipc.*.sock)
 }
-client() { "${as_user[@]}" "${compositor_env[@]}" SWAYSOCK="$(ls "$runtime"/sway-ipc.*.sock)" "$@"; }
+client() { "${as_user[@]}" "${compositor_env[@]}" SWAYSOCK="$swaysock" "$@"; }
 
 # crop FILE X Y W H OUT: that part of FILE; X, Y, W, H in logical pixels.
 crop() {

@@ -19,7 +19,7 @@ program=$2
 
 source "$(dirname "$0")/common.sh"
 [[ -n ${common_loaded:-} ]] || { echo "FAIL: common.sh did not load"; exit 1; }
-need_tools sway swaymsg Xwayland grim wtype convert python3 unshare
+need_tools sway swaymsg Xwayland grim wtype convert /usr/bin/python3 unshare
 need_wayland_plugin
 make_work choice
 
@@ -64,8 +64,10 @@ if [[ $xwayland == enable ]]; then
 fi
 
 # The program's windows, one line each: name|shell|app_id|x|y|width|height
+# Debian's python3: one found first on PATH (a version manager's shim) can
+# take a second to start, at every poll.
 windows() {
-  client swaymsg -r -t get_tree | python3 -c '
+  client swaymsg -r -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node):
     if node.get("pid"):
@@ -159,19 +161,18 @@ else
   [[ $(notes) -eq 0 ]] || fail "a platform note where none belongs"
 fi
 
-# The cursor box comes once the form is active, unless a cursor file is
-# there; then the scene, drawn with GL on whichever platform.
-if wait_for 15 has_window '^cubedemo4|'; then
-  answer_box() {
-    no_window '^cubedemo4|' && return 0
-    client wtype -k Return
-    wait_for 3 no_window '^cubedemo4|'
-  }
-  wait_for 60 answer_box || fail "the cursor box did not go away"
-fi
+# The cursor box comes once the form is active (the program's /mnt is
+# empty); then the scene, drawn with GL on whichever platform.
+wait_for 60 has_window '^cubedemo4|' || fail "no cursor box"
+answer_box() {
+  no_window '^cubedemo4|' && return 0
+  client wtype -k Return
+  wait_for 3 no_window '^cubedemo4|'
+}
+wait_for 60 answer_box || fail "the cursor box did not go away"
 scene_drawn() {
-  client grim "$runtime/shot.png" || return 1
-  convert "$runtime/shot.png" -crop "${form_w}x$((form_h - 60))+$form_x+$((form_y + 30))" +repage "$work/scene.png"
+  client grim -t ppm "$runtime/shot.ppm" || return 1
+  convert "$runtime/shot.ppm" -crop "${form_w}x$((form_h - 60))+$form_x+$((form_y + 30))" +repage "$work/scene.png"
   awk -v a="$(convert "$work/scene.png" -colorspace gray -format '%[fx:maxima]' info:)" 'BEGIN { exit !(a > 0.3) }'
 }
 wait_for 30 scene_drawn || fail "the scene stayed black"

@@ -15,7 +15,7 @@ scale=${3:-1}
 
 source "$(dirname "$0")/common.sh"
 [[ -n ${common_loaded:-} ]] || { echo "FAIL: common.sh did not load"; exit 1; }
-need_tools sway swaymsg grim wtype convert python3
+need_tools sway swaymsg grim wtype convert /usr/bin/python3
 need_wayland_plugin
 make_work wayland
 
@@ -55,8 +55,10 @@ keeper_pid=$!
 type_keys() { client wtype "$@"; }
 
 # The program's windows, one line each: name|x|y|width|height|fullscreen
+# Debian's python3: one found first on PATH (a version manager's shim) can
+# take a second to start, at every poll.
 windows() {
-  client swaymsg -r -t get_tree | python3 -c '
+  client swaymsg -r -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node):
     if node.get("pid"):
@@ -74,10 +76,11 @@ shot_number=0
 # Takes a screenshot; prints its path.
 shot() {
   shot_number=$((shot_number + 1))
-  local file=$runtime/shot$shot_number.png
-  client grim "$file" || return 1
-  cp "$file" "$work/shot$shot_number.png"
-  echo "$work/shot$shot_number.png"
+  # Uncompressed: a PNG of the whole output takes grim a good part of a second.
+  local file=$runtime/shot$shot_number.ppm
+  client grim -t ppm "$file" || return 1
+  mv "$file" "$work/shot$shot_number.ppm"
+  echo "$work/shot$shot_number.ppm"
 }
 
 XDG_RUNTIME_DIR=$work/client-runtime
@@ -100,8 +103,10 @@ program_pid=$!
 
 form_shown() { [[ -n $(form_line) ]]; }
 wait_for 60 form_shown || fail "the form never showed"
-# The cursor box comes once the form is active, unless a cursor file is there.
-if wait_for 15 has_window '^cubedemo4|'; then
+# The cursor box comes once the form is active, unless the program's /mnt
+# holds its cursor file.
+if ((${#mnt[@]} == 0)); then
+  wait_for 60 has_window '^cubedemo4|' || fail "no cursor box"
   if [[ $case_name == box ]]; then
     # The status bar is up under the box already.
     IFS='|' read -r _ form_x form_y form_w form_h _ <<<"$(form_line)"
