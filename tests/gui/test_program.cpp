@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -28,8 +30,18 @@ namespace {
 constexpr int kWaitMs = 8000;
 const QString kCursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
 
+// Spaces out the X tools a wait runs again and again, so that polling costs
+// little beside the other tests.
+void Pace()
+{
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < 50) QTest::qWait(int(50 - last.elapsed()));
+    last.start();
+}
+
 QString WindowId(const QString& display, const QString& name)
 {
+    Pace();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
@@ -130,6 +142,7 @@ struct RunningProgram {
 // A picture of the window's client area, for "is it still turning?".
 QImage Grab(const QString& display, const QString& window)
 {
+    Pace();
     QTemporaryDir dir;
     const QString file = dir.filePath("w.png");
     Tool(display, "import", {"-window", window, file});
