@@ -5,9 +5,11 @@
 
 #include <QtTest>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -456,27 +458,37 @@ private slots:
 
     void closeAskedWhileTheCursorFileStalls_data()
     {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("No keeps it running") << false;
-        QTest::newRow("Yes ends it") << true;
+        QTest::addColumn<QString>("end"); // "No", then Yes after the limit; "Yes"; "SIGTERM"
+        QTest::addColumn<bool>("interruptsIgnored");
+        QTest::newRow("No keeps it running") << "No" << false;
+        QTest::newRow("Yes ends it") << "Yes" << false;
+        QTest::newRow("Yes ends it, a read that ignores interrupts") << "Yes" << true;
+        QTest::newRow("SIGTERM ends it, a read that ignores interrupts") << "SIGTERM" << true;
     }
 
     // The program's own cursor path leads, in a mount namespace of its own,
     // to a file whose read stalls for good: the close question is asked
-    // while it waits, and Yes ends the program though the read never does.
+    // while it waits, and Yes ends the program though the read never does,
+    // even one that no signal can end (a hard-mounted dead share), as
+    // SIGTERM does, window and all.
     void closeAskedWhileTheCursorFileStalls()
     {
-        QFETCH(bool, yes);
+        QFETCH(QString, end);
+        QFETCH(bool, interruptsIgnored);
         if (QProcess::execute("unshare", {"--mount", "true"}) != 0) QSKIP("no mount namespace to be had");
         QTemporaryDir dir;
         using namespace ani_fixtures;
         StallingFs fs(StallingFs::Hold::Read, AniFile({.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32))}}),
-                      std::chrono::minutes(5));
+                      std::chrono::minutes(5),
+                      interruptsIgnored ? StallingFs::Interrupts::Ignored : StallingFs::Interrupts::Answered);
         QString why;
         if (!fs.Mount(dir.path(), &why)) QSKIP(qPrintable(why));
 
         const QString display = qEnvironmentVariable("DISPLAY");
         RunningProgram program;
+        // Whatever still waits in the file system is let go before the
+        // program is waited for.
+        const auto release = qScopeGuard([&] { fs.Release(); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         program.process.setProcessEnvironment(env);
@@ -493,15 +505,24 @@ private slots:
 
         QString window;
         QVERIFY(WaitForWindow(display, "OpenGL Cube Demo 4", &window));
+        if (end == "SIGTERM") {
+            program.process.terminate();
+            QVERIFY2(program.process.waitForFinished(kWaitMs), "the program does not end");
+            QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+            QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "OpenGL Cube Demo 4").isEmpty(); }, kWaitMs));
+            QVERIFY(fs.Holding()); // the read goes on without it
+            return;
+        }
         Tool(display, "wmctrl", {"-i", "-c", window});
         QString confirm;
         QVERIFY(WaitForWindow(display, "Confirm", &confirm));
         QVERIFY(fs.Holding()); // asked while the read waits
-        if (yes) {
+        if (end == "Yes") {
             PressIn(display, confirm, "Return");
-            QVERIFY(program.process.waitForFinished(kWaitMs));
+            QVERIFY2(program.process.waitForFinished(kWaitMs), "the program does not end");
             QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(program.process.exitCode(), 0);
+            QVERIFY(fs.Holding());
             return;
         }
         PressIn(display, confirm, "Escape");
@@ -518,6 +539,13 @@ private slots:
         QCOMPARE(
             program.ErrorLines().filter("cubedemo4: cursor file"),
             QStringList{"cubedemo4: cursor file " + cursorFile + " not loaded: cannot be read: timed out after 2 s"});
+        // The reader left behind is no child of the program's: no zombie
+        // waits for it to reap, whenever the read ends.
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(program.process.processId());
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks + "/" + task + "/children");
+            if (children.open(QIODevice::ReadOnly)) QCOMPARE(children.readAll().trimmed(), QByteArray());
+        }
         PressIn(display, box, "Return");
         QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs));
         const QImage before = Grab(display, window);
