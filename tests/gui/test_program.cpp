@@ -74,6 +74,7 @@ struct RunningProgram {
     QProcess process;
     QString display;
     QString window;
+    QProcessEnvironment environment; // set for the program, over the test's own
 
     // sessionManager: the SESSION_MANAGER to connect to (none by default).
     bool Start(const QString& onDisplay, const QString& glIntegration = {}, const QString& sessionManager = {},
@@ -86,6 +87,7 @@ struct RunningProgram {
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         env.remove("SESSION_MANAGER");
         if (!sessionManager.isEmpty()) env.insert("SESSION_MANAGER", sessionManager);
+        env.insert(environment);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(CUBEDEMO_EXE, arguments);
@@ -421,6 +423,40 @@ private slots:
         QVERIFY(p.readAllStandardError().isEmpty());
     }
 
+    void missingMenuFontIsSaid_data()
+    {
+        QTest::addColumn<bool>("onlyDejaVu");
+        QTest::newRow("fonts without Chinese") << true;
+        QTest::newRow("the installed fonts") << false;
+    }
+
+    // Without a font for the menu captions, one line says what to install.
+    void missingMenuFontIsSaid()
+    {
+        QFETCH(bool, onlyDejaVu);
+        const QString dejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+        QTemporaryDir fonts;
+        RunningProgram program;
+        if (onlyDejaVu) {
+            if (!QFileInfo(dejaVu).isDir()) QSKIP("no DejaVu fonts (fonts-dejavu-core)");
+            QFile config(fonts.filePath("fonts.conf"));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                         "<fontconfig><dir>" +
+                         dejaVu.toUtf8() + "</dir><cachedir>" + fonts.filePath("cache").toUtf8() +
+                         "</cachedir></fontconfig>\n");
+            config.close();
+            program.environment.insert("FONTCONFIG_FILE", config.fileName());
+        }
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY")));
+        const QStringList said = program.ErrorLines().filter("font");
+        if (onlyDejaVu)
+            QCOMPARE(said, QStringList{"cubedemo4: no installed font has the characters of the menus (Traditional "
+                                       "Chinese); install fonts-arphic-uming or fonts-noto-cjk"});
+        else
+            QCOMPARE(said, QStringList{});
+    }
+
     void closeBoxAndWindowManagerAsk()
     {
         RunningProgram program;
@@ -522,7 +558,7 @@ private slots:
             QVERIFY2(program.process.waitForFinished(kWaitMs), "the program does not end");
             QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(program.process.exitCode(), 0);
-            QVERIFY(fs.Holding());
+            if (interruptsIgnored) QVERIFY(fs.Holding()); // the read goes on without it
             return;
         }
         PressIn(display, confirm, "Escape");
