@@ -14,19 +14,23 @@ namespace platform::qt {
 
 bool InstalledFontCovers(const QString& text)
 {
-    FcCharSet* needed = FcCharSetCreate();
+    FcCharSet* missing = FcCharSetCreate();
     for (const char32_t c : text.toUcs4())
-        if (!QChar::isSpace(c)) FcCharSetAddChar(needed, c);
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddCharSet(pattern, FC_CHARSET, needed);
-    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, static_cast<char*>(nullptr));
-    // Lists the fonts whose character set holds all of needed.
-    FcFontSet* fonts = FcFontList(nullptr, pattern, wanted);
-    const bool covered = fonts && fonts->nfont > 0;
-    if (fonts) FcFontSetDestroy(fonts);
-    FcObjectSetDestroy(wanted);
-    FcPatternDestroy(pattern);
-    FcCharSetDestroy(needed);
+        if (!QChar::isSpace(c)) FcCharSetAddChar(missing, c);
+    // Each character from whichever font has it, as Qt's font fallback
+    // takes it.
+    FcConfig* config = FcConfigGetCurrent();
+    const FcFontSet* fonts = config ? FcConfigGetFonts(config, FcSetSystem) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont && FcCharSetCount(missing) > 0; ++i) {
+        FcCharSet* has = nullptr;
+        if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch) continue;
+        FcCharSet* left = FcCharSetSubtract(missing, has);
+        if (!left) break;
+        FcCharSetDestroy(missing);
+        missing = left;
+    }
+    const bool covered = FcCharSetCount(missing) == 0;
+    FcCharSetDestroy(missing);
     return covered;
 }
 

@@ -6,7 +6,7 @@ class QString;
 
 namespace platform::qt {
 
-// Whether some installed font has every character of text (spaces aside),
+// Whether every character of text (spaces aside) is in some installed font,
 // from what fontconfig already knows of each font: no font file is opened.
 bool InstalledFontCovers(const QString& text);
 
