@@ -99,12 +99,8 @@ AniFileBytes ReadAniFileBytes(const std::string& name)
 
 bool WriteAniFileAnswer(int fd, const AniFileBytes& read)
 {
-    const Header header{kAnswerMagic,
-                        static_cast<std::int32_t>(read.error),
-                        read.systemError,
-                        read.mode,
-                        read.size,
-                        static_cast<std::int64_t>(read.bytes.size())};
+    const Header header{kAnswerMagic, static_cast<std::int32_t>(read.error),       read.systemError, read.mode,
+                        read.size,    static_cast<std::int64_t>(read.bytes.size())};
     return WriteAll(fd, reinterpret_cast<const char*>(&header), sizeof header) &&
            WriteAll(fd, read.bytes.data(), read.bytes.size());
 }

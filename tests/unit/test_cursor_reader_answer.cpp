@@ -73,8 +73,8 @@ private slots:
         const QByteArray file = Written(File(70000));
 
         QTest::newRow("a file, in one piece") << file << qsizetype(1 << 20) << State::Complete << 0 << qsizetype(70000);
-        QTest::newRow("a file, a byte at a time") << Written(File(300)) << qsizetype(1) << State::Complete << 0
-                                                  << qsizetype(300);
+        QTest::newRow("a file, a byte at a time")
+            << Written(File(300)) << qsizetype(1) << State::Complete << 0 << qsizetype(300);
         QTest::newRow("an empty file") << Written(File(0)) << qsizetype(7) << State::Complete << 0 << qsizetype(0);
         QTest::newRow("no file") << Written(missing) << qsizetype(5) << State::Complete << int(AniError::NotFound)
                                  << qsizetype(0);
@@ -82,11 +82,10 @@ private slots:
                                       << int(AniError::Unreadable) << qsizetype(0);
         QTest::newRow("cut short") << file.first(file.size() - 1) << qsizetype(4096) << State::Partial << 0
                                    << qsizetype(0);
-        QTest::newRow("over the size limit")
-            << Written(File(platform::kMaxAniFileBytes + 1)).first(64) << qsizetype(64) << State::Malformed << 0
-            << qsizetype(0);
-        QTest::newRow("an error with bytes") << Written(errorWithBytes) << qsizetype(64) << State::Malformed << 0
-                                             << qsizetype(0);
+        QTest::newRow("over the size limit") << Written(File(platform::kMaxAniFileBytes + 1)).first(64) << qsizetype(64)
+                                             << State::Malformed << 0 << qsizetype(0);
+        QTest::newRow("an error with bytes")
+            << Written(errorWithBytes) << qsizetype(64) << State::Malformed << 0 << qsizetype(0);
         QTest::newRow("not a reader's") << QByteArray(64, 'x') << qsizetype(64) << State::Malformed << 0
                                         << qsizetype(0);
     }

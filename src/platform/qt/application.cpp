@@ -11,8 +11,8 @@
 
 #include "platform/form.h"
 #include "platform/qt/caption_font.h"
-#include "platform/qt/form_window.h"
 #include "platform/qt/form_native.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/session_client.h"
 
 namespace platform {

@@ -100,8 +100,7 @@ int StartReader(const std::string& reader, const std::string& name, int& error)
     }
     // It hands the read to a child of its own and ends at once: no process
     // of ours is left to reap, whenever the read ends.
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
     ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
     return pipeFds[0];
 }

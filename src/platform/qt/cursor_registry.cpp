@@ -67,7 +67,8 @@ CursorHandle LoadCursorFromFile(const std::string& path)
     switch (read.end) {
     case qt::TimedRead::End::Read: result = ParseAniFileBytes(file, *read.bytes, DesktopCursorSize()); break;
     case qt::TimedRead::End::TimedOut:
-        result = UnreadableAniFile(file, QStringLiteral("timed out after %1 s").arg(qt::kCursorReadLimit.count() / 1000));
+        result =
+            UnreadableAniFile(file, QStringLiteral("timed out after %1 s").arg(qt::kCursorReadLimit.count() / 1000));
         break;
     case qt::TimedRead::End::ProgramEnded:
         result = UnreadableAniFile(file, QStringLiteral("the program ended before the read did"));

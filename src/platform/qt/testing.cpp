@@ -19,8 +19,7 @@ bool failNextArming = false;
 
 // A test program does not sit where the program does: cursor files are read
 // by the reader the build made.
-[[maybe_unused]] const bool builtReader =
-    (platform::qt::SetCursorReader(CUBEDEMO_BUILT_CURSOR_READER), true);
+[[maybe_unused]] const bool builtReader = (platform::qt::SetCursorReader(CUBEDEMO_BUILT_CURSOR_READER), true);
 } // namespace
 
 namespace platform::testing {
