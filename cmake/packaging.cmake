@@ -21,7 +21,7 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_CUBEDEMO_STRIP "${CMAKE_STRIP}")
-set(CPACK_CUBEDEMO_STRIP_FILES "${CMAKE_INSTALL_BINDIR}/cubedemo4")
+set(CPACK_CUBEDEMO_STRIP_FILES "${CMAKE_INSTALL_BINDIR}/cubedemo4;${CUBEDEMO_READER_DIR}/cursor-reader")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip-notes.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 
@@ -31,10 +31,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded by Qt at run time, so shlibdeps cannot see them: the xcb platform
-# plugin, a font with the Traditional Chinese menu captions, and the Wayland
-# plugin (without it a Wayland desktop runs the program through XWayland).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-arphic-uming | fonts-noto-cjk, qt6-wayland")
+# plugin, a font with the Traditional Chinese menu captions (without one
+# the menus cannot be read), and the Wayland plugin (without it a Wayland
+# desktop runs the program through XWayland).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-arphic-uming | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config libxcb1-dev libsm-dev libice-dev libwayland-dev libegl-dev
+  build-essential cmake pkg-config libxcb1-dev libsm-dev libice-dev libwayland-dev libegl-dev libfontconfig-dev
   qt6-base-dev qt6-qpa-plugins qt6-wayland
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libegl-mesa0
   xvfb openbox x11-utils xdotool wmctrl imagemagick

@@ -6,6 +6,9 @@
 // its root, and either the lookup of that file or every read of it is held
 // until Release(), until a time limit passes, or until the caller is
 // interrupted (a process that dies while it waits gets EINTR at once).
+// With Interrupts::Ignored it holds through interrupts too, as a hard-mounted
+// dead network share does: a caller that dies meanwhile cannot end until
+// the request is answered.
 
 #define FUSE_USE_VERSION 35
 #include <fuse_lowlevel.h>
@@ -35,10 +38,12 @@
 class StallingFs {
 public:
     enum class Hold { Lookup, Read };
+    enum class Interrupts { Answered, Ignored };
     static constexpr const char* kFileName = "Varnok64.ani";
 
-    StallingFs(Hold hold, QByteArray content, std::chrono::milliseconds limit)
-        : hold_(hold), content_(std::move(content)), limit_(limit)
+    StallingFs(Hold hold, QByteArray content, std::chrono::milliseconds limit,
+               Interrupts interrupts = Interrupts::Answered)
+        : hold_(hold), content_(std::move(content)), limit_(limit), interrupts_(interrupts)
     {}
     StallingFs(const StallingFs&) = delete;
     StallingFs& operator=(const StallingFs&) = delete;
@@ -150,8 +155,9 @@ private:
                 held_.emplace(req, std::move(answer));
                 everHeld_ = true;
                 // Registered under the lock: an interrupt that came already
-                // calls back at once, on this thread.
-                fuse_req_interrupt_func(req, &StallingFs::Interrupted, this);
+                // calls back at once, on this thread. Without it, the kernel
+                // waits on for the answer.
+                if (interrupts_ == Interrupts::Answered) fuse_req_interrupt_func(req, &StallingFs::Interrupted, this);
                 return;
             }
         }
@@ -234,6 +240,7 @@ private:
     const Hold hold_;
     const QByteArray content_;
     const std::chrono::milliseconds limit_;
+    const Interrupts interrupts_;
     fuse_session* session_ = nullptr;
     bool mounted_ = false;
     int stopFd_ = -1;

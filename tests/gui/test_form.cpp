@@ -798,6 +798,49 @@ private slots:
         QVERIFY(std::count(events.begin(), events.end(), "FormResize") >= 1);
     }
 
+    // Keys typed while the cursor file is waited for are taken once it is
+    // read, every one and in their order, as behind a load that blocks.
+    void keysTypedWhileTheCursorFileStallsFollowIt()
+    {
+        using namespace ani_fixtures;
+        QTemporaryDir dir;
+        const QString mount = dir.filePath(QStringLiteral("mnt"));
+        QVERIFY(QDir().mkpath(mount));
+        StallingFs fs(StallingFs::Hold::Read, AniFile({.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32))}}),
+                      std::chrono::seconds(8));
+        QString why;
+        if (!fs.Mount(mount, &why)) QSKIP(qPrintable(why));
+
+        ResetRunState();
+        TfrmOPGLRC::CursorFile = (mount + QLatin1Char('/') + QLatin1String(StallingFs::kFileName)).toStdString();
+        auto form = std::make_unique<TfrmOPGLRC>();
+        std::string taken;
+        bool takenWhileHeld = false;
+        form->OnKeyPress = [&, inner = form->OnKeyPress](char key) {
+            taken += key;
+            takenWhileHeld = takenWhileHeld || fs.Holding();
+            inner(key);
+        };
+        // Typed well into the wait, the read let go a few ticks later.
+        int heldTicks = 0;
+        auto tick = form->Timer->OnTimer;
+        form->Timer->OnTimer = [&, tick] {
+            tick();
+            if (!fs.Holding()) return;
+            ++heldTicks;
+            if (heldTicks == 3) gui_support::RunTool("xdotool", {"type", "--delay", "20", "xrzyhx"});
+            if (heldTicks == 8) fs.Release();
+        };
+        form->Show();
+        QVERIFY2(QTest::qWaitFor([&] { return platform::IsCursorRegistered(1); }, 15000), "the cursor was not loaded");
+        QVERIFY(QTest::qWaitFor([&] { return taken.size() >= 6; }, kSettleMs));
+        QCOMPARE(taken, std::string("xrzyhx"));
+        QVERIFY(!takenWhileHeld);
+        QVERIFY(heldTicks >= 8);
+        form.reset();
+        platform::DestroyCursors();
+    }
+
     void validCursorFileAnimates()
     {
         using namespace ani_fixtures;

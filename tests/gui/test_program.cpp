@@ -5,11 +5,12 @@
 
 #include <QtTest>
 
+#include <QDir>
 #include <QElapsedTimer>
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -85,6 +86,7 @@ struct RunningProgram {
     QProcess process;
     QString display;
     QString window;
+    QProcessEnvironment environment; // set for the program, over the test's own
 
     // sessionManager: the SESSION_MANAGER to connect to (none by default).
     bool Start(const QString& onDisplay, const QString& glIntegration = {}, const QString& sessionManager = {},
@@ -97,6 +99,7 @@ struct RunningProgram {
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         env.remove("SESSION_MANAGER");
         if (!sessionManager.isEmpty()) env.insert("SESSION_MANAGER", sessionManager);
+        env.insert(environment);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(CUBEDEMO_EXE, arguments);
@@ -432,6 +435,40 @@ private slots:
         QVERIFY(p.readAllStandardError().isEmpty());
     }
 
+    void missingMenuFontIsSaid_data()
+    {
+        QTest::addColumn<bool>("onlyDejaVu");
+        QTest::newRow("fonts without Chinese") << true;
+        QTest::newRow("the installed fonts") << false;
+    }
+
+    // Without a font for the menu captions, one line says what to install.
+    void missingMenuFontIsSaid()
+    {
+        QFETCH(bool, onlyDejaVu);
+        const QString dejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu");
+        QTemporaryDir fonts;
+        RunningProgram program;
+        if (onlyDejaVu) {
+            if (!QFileInfo(dejaVu).isDir()) QSKIP("no DejaVu fonts (fonts-dejavu-core)");
+            QFile config(fonts.filePath("fonts.conf"));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                         "<fontconfig><dir>" +
+                         dejaVu.toUtf8() + "</dir><cachedir>" + fonts.filePath("cache").toUtf8() +
+                         "</cachedir></fontconfig>\n");
+            config.close();
+            program.environment.insert("FONTCONFIG_FILE", config.fileName());
+        }
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY")));
+        const QStringList said = program.ErrorLines().filter("font");
+        if (onlyDejaVu)
+            QCOMPARE(said, QStringList{"cubedemo4: no installed font has the characters of the menus (Traditional "
+                                       "Chinese); install fonts-arphic-uming or fonts-noto-cjk"});
+        else
+            QCOMPARE(said, QStringList{});
+    }
+
     void closeBoxAndWindowManagerAsk()
     {
         RunningProgram program;
@@ -469,27 +506,37 @@ private slots:
 
     void closeAskedWhileTheCursorFileStalls_data()
     {
-        QTest::addColumn<bool>("yes");
-        QTest::newRow("No keeps it running") << false;
-        QTest::newRow("Yes ends it") << true;
+        QTest::addColumn<QString>("end"); // "No", then Yes after the limit; "Yes"; "SIGTERM"
+        QTest::addColumn<bool>("interruptsIgnored");
+        QTest::newRow("No keeps it running") << "No" << false;
+        QTest::newRow("Yes ends it") << "Yes" << false;
+        QTest::newRow("Yes ends it, a read that ignores interrupts") << "Yes" << true;
+        QTest::newRow("SIGTERM ends it, a read that ignores interrupts") << "SIGTERM" << true;
     }
 
     // The program's own cursor path leads, in a mount namespace of its own,
     // to a file whose read stalls for good: the close question is asked
-    // while it waits, and Yes ends the program though the read never does.
+    // while it waits, and Yes ends the program though the read never does,
+    // even one that no signal can end (a hard-mounted dead share), as
+    // SIGTERM does, window and all.
     void closeAskedWhileTheCursorFileStalls()
     {
-        QFETCH(bool, yes);
+        QFETCH(QString, end);
+        QFETCH(bool, interruptsIgnored);
         if (QProcess::execute("unshare", {"--mount", "true"}) != 0) QSKIP("no mount namespace to be had");
         QTemporaryDir dir;
         using namespace ani_fixtures;
         StallingFs fs(StallingFs::Hold::Read, AniFile({.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32))}}),
-                      std::chrono::minutes(5));
+                      std::chrono::minutes(5),
+                      interruptsIgnored ? StallingFs::Interrupts::Ignored : StallingFs::Interrupts::Answered);
         QString why;
         if (!fs.Mount(dir.path(), &why)) QSKIP(qPrintable(why));
 
         const QString display = qEnvironmentVariable("DISPLAY");
         RunningProgram program;
+        // Whatever still waits in the file system is let go before the
+        // program is waited for.
+        const auto release = qScopeGuard([&] { fs.Release(); });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         program.process.setProcessEnvironment(env);
@@ -506,15 +553,24 @@ private slots:
 
         QString window;
         QVERIFY(WaitForWindow(display, "OpenGL Cube Demo 4", &window));
+        if (end == "SIGTERM") {
+            program.process.terminate();
+            QVERIFY2(program.process.waitForFinished(kWaitMs), "the program does not end");
+            QCOMPARE(program.process.exitStatus(), QProcess::CrashExit);
+            QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "OpenGL Cube Demo 4").isEmpty(); }, kWaitMs));
+            QVERIFY(fs.Holding()); // the read goes on without it
+            return;
+        }
         Tool(display, "wmctrl", {"-i", "-c", window});
         QString confirm;
         QVERIFY(WaitForWindow(display, "Confirm", &confirm));
         QVERIFY(fs.Holding()); // asked while the read waits
-        if (yes) {
+        if (end == "Yes") {
             PressIn(display, confirm, "Return");
-            QVERIFY(program.process.waitForFinished(kWaitMs));
+            QVERIFY2(program.process.waitForFinished(kWaitMs), "the program does not end");
             QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(program.process.exitCode(), 0);
+            if (interruptsIgnored) QVERIFY(fs.Holding()); // the read goes on without it
             return;
         }
         PressIn(display, confirm, "Escape");
@@ -531,6 +587,13 @@ private slots:
         QCOMPARE(
             program.ErrorLines().filter("cubedemo4: cursor file"),
             QStringList{"cubedemo4: cursor file " + cursorFile + " not loaded: cannot be read: timed out after 2 s"});
+        // The reader left behind is no child of the program's: no zombie
+        // waits for it to reap, whenever the read ends.
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(program.process.processId());
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile children(tasks + "/" + task + "/children");
+            if (children.open(QIODevice::ReadOnly)) QCOMPARE(children.readAll().trimmed(), QByteArray());
+        }
         PressIn(display, box, "Return");
         QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "cubedemo4").isEmpty(); }, kWaitMs));
         const QImage before = Grab(display, window);

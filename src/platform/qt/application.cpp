@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "platform/form.h"
+#include "platform/qt/caption_font.h"
+#include "platform/qt/form_native.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/session_client.h"
 
@@ -77,6 +79,7 @@ void Application::SetIcon(const std::string& folder)
 
 int Application::Run(Form& mainForm)
 {
+    qt::SayWhenNoFontShows(*qt::WindowOf(mainForm).menuBar());
     // The end of the session asks through the form's close path, as a close
     // request of the window manager does.
     const qt::SessionClient session(d->sessionManager, d->sessionId, d->program,

@@ -4,9 +4,7 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -386,18 +384,6 @@ FrameOrWhy DecodeImage(const PickedImage& picked, int size)
     return {{std::move(image), hotspot}, {}};
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-private:
-    int fd_;
-};
-
 QString FileKind(mode_t mode)
 {
     if (S_ISDIR(mode)) return QStringLiteral("a directory");
@@ -580,52 +566,6 @@ AniLoadResult ParseAnimatedCursor(QByteArrayView bytes, int defaultSize)
     AniLoadResult result;
     result.cursor = std::move(cursor);
     return result;
-}
-
-AniFileBytes ReadAniFileBytes(const std::string& name)
-{
-    AniFileBytes read;
-    auto fail = [&](AniError error, int systemError = 0) {
-        read.error = error;
-        read.systemError = systemError;
-        return std::move(read);
-    };
-    if (name.empty() || name.find('\0') != std::string::npos) return fail(AniError::NotFound);
-
-    // Whatever is at the path by now is what gets checked and read: a FIFO
-    // or device put there must not block, in open(2) or in read(2).
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        const int openError = errno;
-        if (openError == ENOENT || openError == ENOTDIR) return fail(AniError::NotFound);
-        return fail(AniError::Unreadable, openError);
-    }
-    const Descriptor file(fd);
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(AniError::Unreadable, errno);
-    if (!S_ISREG(info.st_mode)) {
-        read.mode = info.st_mode;
-        return fail(AniError::Unreadable);
-    }
-    if (info.st_size > kMaxAniFileBytes) {
-        read.size = info.st_size;
-        return fail(AniError::TooLarge);
-    }
-
-    // Exactly the size fstat gave: a file that grows meanwhile is cut there,
-    // one that shrinks ends early and is parsed as what it is.
-    read.bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t got = 0;
-    while (got < read.bytes.size()) {
-        const ssize_t n = ::read(fd, read.bytes.data() + got, read.bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(AniError::Unreadable, errno);
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    read.bytes.resize(got);
-    return read;
 }
 
 AniLoadResult UnreadableAniFile(const QString& path, const QString& why)

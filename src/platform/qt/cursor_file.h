@@ -19,11 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cursor_file_read.h"
+
 namespace platform {
 
-// Hard limits. A real cursor stays far below each; anything above is refused
-// before memory is spent on it.
-inline constexpr std::int64_t kMaxAniFileBytes = 4 * 1024 * 1024;
+// Hard limits, with kMaxAniFileBytes. A real cursor stays far below each;
+// anything above is refused before memory is spent on it.
 inline constexpr int kMaxAniFrames = 1024;
 inline constexpr int kMaxAniSteps = 1024;
 inline constexpr int kMaxCursorImageSize = 256; // width and height, pixels
@@ -42,21 +43,6 @@ struct AnimatedCursorData {
     std::vector<CursorFrame> frames;
     std::vector<int> sequence;   // frame index shown at each step
     std::vector<int> stepMillis; // how long each step lasts, >= 1
-};
-
-enum class AniError {
-    None,
-    NotFound,           // no file at the path
-    Unreadable,         // not a regular file, or it could not be opened or read
-    TooLarge,           // file size, frame or step count, or pixels (stored or scaled) over the limits
-    BadMagic,           // not RIFF, or not of form type "ACON"
-    Truncated,          // a size runs past the end of its container
-    BadHeader,          // "anih" missing, short, duplicated or with values we cannot use
-    BadSequence,        // "seq " missing while flagged, short, or an index out of range
-    BadRate,            // "rate" shorter than the step count
-    NoFrames,           // zero frames declared, or no "fram" list
-    FrameCountMismatch, // the "fram" list holds a different number of frames than declared
-    BadFrame,           // a frame is not an icon or cursor we can decode
 };
 
 // Short stable name of an error, e.g. "Truncated".
@@ -81,19 +67,9 @@ std::string DescribeAniError(const AniLoadResult& result);
 // without blocking. The size is checked before anything is read.
 AniLoadResult ReadAnimatedCursor(const QString& path, int defaultSize);
 
-// ReadAnimatedCursor in two halves, for a caller that reads on a thread of
-// its own: ReadAniFileBytes only calls the system and fills what it returns
-// (no Qt), so it may run on any thread; ParseAniFileBytes then gives what
-// ReadAnimatedCursor gives for the same read.
-struct AniFileBytes {
-    AniError error = AniError::None; // NotFound, Unreadable or TooLarge when not read
-    int systemError = 0;             // errno, for Unreadable from a system call
-    unsigned mode = 0;               // st_mode, for a file that is not regular
-    std::int64_t size = 0;           // st_size, for TooLarge
-    std::vector<char> bytes;         // the file, when read
-};
-// name: the path in the file system's encoding (QFile::encodeName).
-AniFileBytes ReadAniFileBytes(const std::string& name);
+// ReadAnimatedCursor in two halves, for a caller that reads elsewhere:
+// ReadAniFileBytes (cursor_file_read.h, no Qt) reads, ParseAniFileBytes then
+// gives what ReadAnimatedCursor gives for the same read.
 AniLoadResult ParseAniFileBytes(const QString& path, const AniFileBytes& read, int defaultSize);
 // A file that could not be read, for why: e.g. "timed out after 2 s".
 AniLoadResult UnreadableAniFile(const QString& path, const QString& why);

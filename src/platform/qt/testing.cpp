@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "platform/qt/cursor_reader.h"
 #include "platform/qt/cursor_registry.h"
 #include "platform/qt/form_native.h"
 #include "platform/qt/gl_surface_window.h"
@@ -15,7 +16,11 @@
 
 namespace {
 bool failNextArming = false;
-}
+
+// A test program does not sit where the program does: cursor files are read
+// by the reader the build made.
+[[maybe_unused]] const bool builtReader = (platform::qt::SetCursorReader(CUBEDEMO_BUILT_CURSOR_READER), true);
+} // namespace
 
 namespace platform::testing {
 
