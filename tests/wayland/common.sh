@@ -36,14 +36,20 @@ make_work() {
 }
 
 # reachable FILE: a path of FILE that $as_user can run: a copy in $work
-# when the checkout may sit where that user cannot reach (a 0700 home).
+# when the checkout may sit where that user cannot reach (a 0700 home). For
+# the program, its helpers in ../libexec come along.
 reachable() {
   if ((${#as_user[@]} == 0)); then
     echo "$1"
     return
   fi
-  mkdir -p -m 755 "$work/bin"
-  cp "$1" "$work/bin/" && chmod 755 "$work/bin/${1##*/}" && echo "$work/bin/${1##*/}"
+  local dir
+  dir=$work/reachable/$(basename "$(dirname "$1")")
+  mkdir -p "$dir"
+  cp "$1" "$dir/" || return 1
+  if [[ -d ${1%/*}/../libexec ]]; then cp -r "${1%/*}/../libexec" "$work/reachable/" || return 1; fi
+  chmod -R a+rX "$work/reachable"
+  echo "$dir/${1##*/}"
 }
 
 # The program runs with a /mnt of its own (see with-mnt.sh):
