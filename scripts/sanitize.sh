@@ -56,7 +56,8 @@ run_tests() {
 }
 failed_list=$build/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_list"
-run_tests || true
+ctest_status=0
+run_tests || ctest_status=$?
 
 show_reports() {
   local report
@@ -66,7 +67,14 @@ show_reports() {
   done
 }
 shopt -s nullglob
-if ! rerun=$(bash "$root/tests/sanitizers/verdict.sh" "$logs" <(sed 's/^[0-9]*://' "$failed_list" 2>/dev/null)); then
+failed_names=$build/failed-tests.txt
+names_failed() { if [[ -f $failed_list ]]; then sed 's/^[0-9]*://' "$failed_list"; fi >"$failed_names"; }
+names_failed
+if ((ctest_status != 0)) && [[ ! -s $failed_names ]]; then
+  echo "ctest failed (status $ctest_status) with no failed test named" >&2
+  exit 1
+fi
+if ! rerun=$(bash "$root/tests/sanitizers/verdict.sh" "$logs" "$failed_names"); then
   echo "Failed tests or sanitizer reports:" >&2
   show_reports
   exit 1

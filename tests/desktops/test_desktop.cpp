@@ -20,7 +20,8 @@ using gui_support::RunTool;
 
 namespace {
 
-constexpr int kSettleMs = 8000;
+// Generous: the tests run beside each other, and under the sanitizers.
+constexpr int kSettleMs = 20000;
 
 int Scale()
 {

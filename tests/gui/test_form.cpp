@@ -32,7 +32,8 @@ using gui_support::BoxAnswerer;
 
 namespace {
 
-constexpr int kSettleMs = 4000;
+// Generous: the tests run beside each other, and under the sanitizers.
+constexpr int kSettleMs = 20000;
 
 struct Started {
     std::unique_ptr<TfrmOPGLRC> form;

@@ -21,7 +21,8 @@ using gui_support::BoxAnswerer;
 
 namespace {
 
-constexpr int kSettleMs = 8000;
+// Generous: the tests run beside each other, and under the sanitizers.
+constexpr int kSettleMs = 20000;
 
 // The calls and form events so far, one letter each:
 //   D  glEnable(GL_DEPTH_TEST), the first call of the fixed GL state

@@ -28,7 +28,8 @@ using gui_support::RunTool;
 
 namespace {
 
-constexpr int kWaitMs = 8000;
+// Generous: the tests run beside each other, and under the sanitizers.
+constexpr int kWaitMs = 30000;
 const QString kCursorFile = QStringLiteral("/mnt/f/ImageLib/AniIcon/Varnok64.ani");
 
 // Spaces out the X tools a wait runs again and again, so that polling costs

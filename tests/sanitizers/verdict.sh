@@ -24,7 +24,7 @@ for folder in "$logs"/*/; do
   done
 done
 rerun=()
-if [[ -s $failed ]]; then
+if [[ -r $failed ]]; then
   while IFS= read -r name; do
     [[ -n $name ]] || continue
     reports=("$logs/$name"/*)
