@@ -20,6 +20,7 @@
 #include "session_manager.h"
 #include "stalling_fs.h"
 #include "support/ani_fixtures.h"
+#include "support/silent_peer.h"
 
 using gui_support::RunTool;
 
@@ -695,6 +696,53 @@ private slots:
         QCOMPARE(events.value(1), "register previous= id=" + manager.ClientId(0));
         QVERIFY(!manager.ClientId(0).isEmpty());
         manager.Die(0);
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void unusableSessionManager_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("line"); // what is said; a trailing "*": that start
+        QTest::newRow("accepts and never answers") << "silent" << "no answer from \"%1\" within 2 s";
+        QTest::newRow("no address") << "%%garbage:::@@"
+                                    << "Could not open network socket (can't get address for %%garbage:::@@*";
+        QTest::newRow("a host that is not this one")
+            << "local/nosuchhost:/nonexistent" << "Could not open network socket (Cannot connect to non-local host nosuchhost)";
+    }
+
+    // The program starts without the manager, after one line of ours and
+    // none of the library's, and is not held longer than the limit.
+    void unusableSessionManager()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sm");
+        SilentPeer peer(path.toStdString());
+        QVERIFY(peer.Listening());
+        const QString address = kind == "silent" ? "local/" + QSysInfo::machineHostName() + ":" + path : kind;
+        line = "cubedemo4: session management error: " + line.replace("%1", address);
+
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, address));
+        const QString display = program.display;
+        if (kind == "silent") QVERIFY(peer.Accepted() > 0);
+        // A cursor box that came after Start's wait.
+        if (const QString box = WindowId(display, "cubedemo4"); !box.isEmpty()) PressIn(display, box, "Return");
+        const QStringList errors = program.ErrorLines();
+        QVERIFY2(errors.filter("_IceTrans").isEmpty(), qPrintable(errors.join('\n')));
+        const QStringList said = errors.filter("session management");
+        QCOMPARE(said.size(), 1);
+        if (line.endsWith('*'))
+            QVERIFY2(said[0].startsWith(line.chopped(1)), qPrintable(said[0]));
+        else
+            QCOMPARE(said[0], line);
+
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
         QVERIFY(WaitForEnd(program.process));
         QCOMPARE(program.process.exitCode(), 0);
     }
