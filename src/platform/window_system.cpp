@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -193,6 +195,32 @@ std::optional<std::string> DisplayProblem()
     std::string message = x11 ? *x11 : wayland ? *wayland : other.value_or("cannot open display: no platform named");
     if (setting.empty() || setting == "xcb") return message;
     return message + " (QT_QPA_PLATFORM=\"" + setting + "\")";
+}
+
+std::optional<std::string> ScaleFactorProblem(const char* value)
+{
+    if (!value || !*value) return std::nullopt;
+    // Read as the toolkit reads it: a plain decimal number, blanks around it.
+    std::string_view text(value);
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double factor = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
+    const bool number = !text.empty() && end == text.data() + text.size() &&
+                        (error == std::errc() || error == std::errc::result_out_of_range);
+    const bool inRange = error == std::errc() && factor >= kMinScaleFactor && factor <= kMaxScaleFactor;
+    if (number && inRange) return std::nullopt;
+    char range[64];
+    std::snprintf(range, sizeof range, "the scale must be from %g to %g", kMinScaleFactor, kMaxScaleFactor);
+    // Shown on one line, and not at any length.
+    std::string shown(std::string_view(value).substr(0, 40));
+    for (char& c : shown)
+        if (std::iscntrl(static_cast<unsigned char>(c))) c = '?';
+    if (std::strlen(value) > shown.size()) shown += "...";
+    return "QT_SCALE_FACTOR \"" + shown + "\" is " + (number ? "out of range" : "not a number") + "; " +
+           range;
 }
 
 PlatformChoice ChoosePlatform(std::string_view setting, std::string_view waylandDisplay,

@@ -335,6 +335,35 @@ private slots:
             QVERIFY2(err.contains("no Wayland compositor at \"" + runtime.path() + "/wayland-0\""), qPrintable(err));
     }
 
+    void unusableScaleFactorExitsWithMessage_data()
+    {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("kind");
+        for (const char* factor : {"-1", "0", "1000", "1e308"}) QTest::newRow(factor) << factor << "out of range";
+        QTest::newRow("garbage") << "garbage" << "not a number";
+    }
+
+    // Told before the toolkit starts, on a display that works.
+    void unusableScaleFactorExitsWithMessage()
+    {
+        QFETCH(QString, factor);
+        QFETCH(QString, kind);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", factor);
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        p.setProcessEnvironment(env);
+        p.start(CUBEDEMO_EXE, {});
+        const bool ended = p.waitForFinished(kWaitMs);
+        if (!ended) p.kill();
+        p.waitForFinished();
+        QVERIFY2(ended, "still running");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+                 "cubedemo4: QT_SCALE_FACTOR \"" + factor + "\" is " + kind + "; the scale must be from 0.25 to 8\n");
+    }
+
     void withoutVisualExitsWithMessage_data()
     {
         QTest::addColumn<QStringList>("screen");

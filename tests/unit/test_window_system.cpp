@@ -211,6 +211,34 @@ private slots:
                  QString(passedOver).replace("%1", runtime.path()));
     }
 
+    // What the toolkit would crash on, show nothing with, or not read at all
+    // is refused; the usual scales pass.
+    void scaleFactor_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("problem"); // empty: none
+        const QString range = "; the scale must be from 0.25 to 8";
+        for (const char* usable : {"1", "1.5", "2", "3", "0.25", "8", " 2 ", "+1.25", ".5", "2e0", ""})
+            QTest::newRow(usable) << QByteArray(usable) << QString();
+        for (const char* out : {"-1", "0", "-0", "0.2", "8.01", "1000", "1e308", "1e999", "-1e999", "nan", "inf"})
+            QTest::newRow(out) << QByteArray(out) << QString("QT_SCALE_FACTOR \"%1\" is out of range").arg(out) + range;
+        for (const char* garbage : {"abc", "1.5x", "1,5", "0x2", "2 3", "++1", " ", "e"})
+            QTest::newRow(garbage) << QByteArray(garbage) << QString("QT_SCALE_FACTOR \"%1\" is not a number").arg(garbage) + range;
+        QTest::newRow("a line break, shown as one line")
+            << QByteArray("1\n2") << "QT_SCALE_FACTOR \"1?2\" is not a number" + range;
+        QTest::newRow("a long value, cut") << QByteArray(5000, '9')
+                                           << "QT_SCALE_FACTOR \"" + QString(40, '9') + "...\" is out of range" + range;
+    }
+
+    void scaleFactor()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, problem);
+        const auto found = platform::window_system::ScaleFactorProblem(value.constData());
+        QCOMPARE(found ? QString::fromStdString(*found) : QString(), problem);
+        QVERIFY(!platform::window_system::ScaleFactorProblem(nullptr));
+    }
+
     void sessionToRejoin_data()
     {
         QTest::addColumn<QStringList>("arguments");
