@@ -51,7 +51,9 @@ PlatformChoice ChoosePlatform(std::string_view setting, std::string_view wayland
 
 // Why no window with OpenGL can be made on the Wayland compositor, as the
 // toolkit would make one (EGL on the compositor's connection, a desktop
-// OpenGL context for window surfaces), or nothing. Leaves nothing open.
+// OpenGL context for window surfaces), or nothing. A compositor that does
+// not answer a round trip within 2 s is not asked further. Leaves nothing
+// open.
 std::optional<std::string> NativeWaylandProblem();
 
 // The choice for this process's environment, set in QT_QPA_PLATFORM.

@@ -335,6 +335,47 @@ private slots:
             QVERIFY2(err.contains("no Wayland compositor at \"" + runtime.path() + "/wayland-0\""), qPrintable(err));
     }
 
+    // A compositor that accepts and never answers: the program comes up on
+    // the X display after the limit, saying so once.
+    void silentCompositorFallsBackToX11()
+    {
+        QTemporaryDir runtime;
+        const QString socket = runtime.filePath("wayland-silent");
+        SilentPeer compositor(socket.toStdString());
+        QVERIFY(compositor.Listening());
+        // The Wayland plugin only has to be found: the probe decides first.
+        QTemporaryDir plugins;
+        QVERIFY(QDir(plugins.path()).mkpath("platforms"));
+        QFile plugin(plugins.filePath("platforms/libqwayland-generic.so"));
+        QVERIFY(plugin.open(QIODevice::WriteOnly));
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray pluginPath = qgetenv("QT_PLUGIN_PATH");
+        const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("WAYLAND_DISPLAY", socket.toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("QT_PLUGIN_PATH", plugins.path().toLocal8Bit());
+        RunningProgram program;
+        const bool started = program.Start(qEnvironmentVariable("DISPLAY"));
+        qunsetenv("WAYLAND_DISPLAY");
+        runtimeDir.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtimeDir);
+        pluginPath.isNull() ? qunsetenv("QT_PLUGIN_PATH") : qputenv("QT_PLUGIN_PATH", pluginPath);
+        if (!platform.isNull()) qputenv("QT_QPA_PLATFORM", platform);
+        QVERIFY(started);
+        QCOMPARE(compositor.Accepted(), 1);
+        const QString display = program.display;
+        if (const QString box = WindowId(display, "cubedemo4"); !box.isEmpty()) PressIn(display, box, "Return");
+        QCOMPARE(program.ErrorLines().filter("Wayland"),
+                 QStringList{"cubedemo4: the Wayland compositor at \"" + socket +
+                             "\" did not answer within 2 s, using XWayland"});
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
     void unusableScaleFactorExitsWithMessage_data()
     {
         QTest::addColumn<QString>("factor");

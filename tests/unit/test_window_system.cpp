@@ -6,12 +6,17 @@
 
 #include <cstdlib>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "platform/window_system.h"
+#include "support/silent_peer.h"
 
 using Names = std::vector<std::string>;
 Q_DECLARE_METATYPE(Names)
@@ -209,6 +214,31 @@ private slots:
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
         QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")),
                  QString(passedOver).replace("%1", runtime.path()));
+    }
+
+    // A compositor that accepts and never answers (or is stopped) is passed
+    // over once the limit is reached; the probe does not wait for good.
+    void silentCompositorPassedOver()
+    {
+        QTemporaryDir runtime;
+        const QString socket = runtime.filePath("wayland-silent");
+        SilentPeer compositor(socket.toStdString());
+        QVERIFY(compositor.Listening());
+        const Restore restore{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("WAYLAND_DISPLAY", "wayland-silent");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        // On a thread of its own, so that a probe that hangs fails the test
+        // instead of holding it.
+        auto answer = std::make_shared<std::promise<platform::window_system::PlatformChoice>>();
+        auto chosen = answer->get_future();
+        std::thread([answer] { answer->set_value(platform::window_system::ChoosePlatform()); }).detach();
+        QVERIFY2(chosen.wait_for(std::chrono::seconds(10)) == std::future_status::ready, "the probe still waits");
+        const auto choice = chosen.get();
+        QCOMPARE(choice.platform, std::string("xcb"));
+        QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")),
+                 "the Wayland compositor at \"" + socket + "\" did not answer within 2 s");
+        QCOMPARE(compositor.Accepted(), 1);
     }
 
     // What the toolkit would crash on, show nothing with, or not read at all
