@@ -667,6 +667,55 @@ private slots:
         }
     }
 
+    void shutdownWhileTheQuestionIsOpen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("keepsRunning");
+        QTest::newRow("No cancels the shutdown") << "Escape" << true;
+        QTest::newRow("Yes lets it go on") << "Return" << false;
+    }
+
+    // The exit question open when the session ends answers the shutdown
+    // too: nothing is answered before the user does.
+    void shutdownWhileTheQuestionIsOpen()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, keepsRunning);
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+        const QString display = program.display;
+        QVERIFY(WaitForClient(manager, 0));
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        const qsizetype before = manager.Events(0).size();
+        manager.SaveYourself(0, true, SessionManager::InteractAny);
+        QVERIFY(WaitForEvent(manager, 0, "interact-request"));
+        // Time for an early answer to arrive, if one were sent.
+        QTest::qWait(300);
+        QCOMPARE(manager.Events(0).mid(before), QStringList{"interact-request"});
+        QVERIFY(!WindowId(display, "Confirm").isEmpty()); // the one question
+
+        PressIn(display, confirm, answer);
+        QVERIFY2(WaitForEvent(manager, 0, "save-yourself-done success=1"), qPrintable(manager.Events(0).join(", ")));
+        QCOMPARE(manager.Events(0).mid(before, 3),
+                 (QStringList{"interact-request", QString("interact-done cancel=%1").arg(keepsRunning ? 1 : 0),
+                              "save-yourself-done success=1"}));
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
+        if (keepsRunning) {
+            const QImage shot = Grab(display, program.window);
+            QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
+            QCOMPARE(program.process.state(), QProcess::Running);
+            QVERIFY(!manager.Events(0).contains("close"));
+        } else {
+            QVERIFY(WaitForEnd(program.process));
+            QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.process.exitCode(), 0);
+        }
+    }
+
     void dieEndsTheProgram_data()
     {
         QTest::addColumn<QString>("state");

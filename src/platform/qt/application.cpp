@@ -80,7 +80,7 @@ int Application::Run(Form& mainForm)
     // The end of the session asks through the form's close path, as a close
     // request of the window manager does.
     const qt::SessionClient session(d->sessionManager, d->sessionId, d->program,
-                                    [&mainForm] { return mainForm.Close(); });
+                                    [&mainForm](auto answered) { mainForm.Close(std::move(answered)); });
     return QApplication::exec();
 }
 

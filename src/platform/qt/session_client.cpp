@@ -241,7 +241,7 @@ struct SessionClient::Callbacks {
 };
 
 SessionClient::SessionClient(const std::string& address, const std::string& previousId, const std::string& program,
-                             std::function<bool()> closeQuery)
+                             CloseQuery closeQuery)
     : closeQuery_(std::move(closeQuery))
 {
     if (address.empty()) return;
@@ -339,8 +339,14 @@ void SessionClient::Ask()
 {
     if (!connection_ || dying_ || !saving_) return;
     // The form's own close path: on consent the program quits, once the
-    // answer below is sent.
-    const bool canClose = closeQuery_();
+    // answer is sent. With the question open already, its answer is ours.
+    closeQuery_([self = std::weak_ptr<SessionClient*>(self_)](bool canClose) {
+        if (const auto client = self.lock()) (*client)->Answer(canClose);
+    });
+}
+
+void SessionClient::Answer(bool canClose)
+{
     if (!connection_ || dying_ || !saving_) return;
     saving_ = false;
     const HeldSigpipe held;
