@@ -12,6 +12,7 @@
 #include "platform/form.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/session_client.h"
+#include "platform/qt/toolkit_messages.h"
 
 namespace platform {
 
@@ -54,6 +55,7 @@ Application::Application(int& argc, char** argv)
     const char* sessionManager = std::getenv("SESSION_MANAGER");
     const std::string manager = sessionManager ? sessionManager : "";
     unsetenv("SESSION_MANAGER");
+    qt::TellConnectionLossOnce();
     d = std::make_unique<Impl>(argc, argv);
     d->sessionManager = manager;
     if (argc > 0 && argv[0]) d->program = argv[0];
