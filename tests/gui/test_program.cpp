@@ -828,6 +828,7 @@ private slots:
                                     << "Could not open network socket (can't get address for %%garbage:::@@*";
         QTest::newRow("a host that is not this one")
             << "local/nosuchhost:/nonexistent" << "Could not open network socket (Cannot connect to non-local host nosuchhost)";
+        QTest::newRow("a line break in it") << "local/a\nb:/x" << "\"local/a?b:/x\" is not an address";
     }
 
     // The program starts without the manager, after one line of ours and

@@ -180,6 +180,16 @@ private:
     std::string reason_;
 };
 
+// The address is the user's: shown on one line, and not at any length.
+std::string OneLine(std::string text)
+{
+    constexpr std::size_t kMost = 300;
+    if (text.size() > kMost) text = text.substr(0, kMost) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
 SmcConn Conn(void* connection) { return static_cast<SmcConn>(connection); }
 
 std::string UserId()
@@ -245,6 +255,12 @@ SessionClient::SessionClient(const std::string& address, const std::string& prev
     : closeQuery_(std::move(closeQuery))
 {
     if (address.empty()) return;
+    // libICE would print such an address itself, over several lines.
+    if (std::any_of(address.begin(), address.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
+        std::fprintf(stderr, "cubedemo4: session management error: \"%s\" is not an address\n",
+                     OneLine(address).c_str());
+        return;
+    }
     IceSetIOErrorHandler(IgnoreIoError);
     SmcSetErrorHandler(IgnoreSmcError);
     SmcCallbacks callbacks{};
@@ -273,13 +289,12 @@ SessionClient::SessionClient(const std::string& address, const std::string& prev
         reason = lines.Restore();
     }
     if (!connection) {
+        std::string message = error;
         if (late)
-            std::fprintf(stderr, "cubedemo4: session management error: no answer from \"%s\" within %d s\n",
-                         address.c_str(), kRegisterLimitS);
+            message = "no answer from \"" + address + "\" within " + std::to_string(kRegisterLimitS) + " s";
         else if (!reason.empty())
-            std::fprintf(stderr, "cubedemo4: session management error: %s (%s)\n", error, reason.c_str());
-        else
-            std::fprintf(stderr, "cubedemo4: session management error: %s\n", error);
+            message += " (" + reason + ")";
+        std::fprintf(stderr, "cubedemo4: session management error: %s\n", OneLine(message).c_str());
         return;
     }
     connection_ = connection;
