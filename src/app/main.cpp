@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ int main(int argc, char** argv)
     case CommandLineRequest::Help: std::fputs(UsageText().c_str(), stdout); return 0;
     case CommandLineRequest::Version: std::fputs(VersionText().c_str(), stdout); return 0;
     case CommandLineRequest::Run: break;
+    }
+
+    // The toolkit takes any scale factor and fails on most: checked first.
+    if (auto problem = platform::window_system::ScaleFactorProblem(std::getenv("QT_SCALE_FACTOR"))) {
+        std::fprintf(stderr, "cubedemo4: %s\n", problem->c_str());
+        return 1;
     }
 
     // Natively on a Wayland compositor that gives GL, else X11 (XWayland

@@ -50,6 +50,10 @@ public:
     // Asks the close query; on consent the application quits. True when
     // consented.
     bool Close();
+    // The same, with the answer told to answered once there is one: at once,
+    // or, while the question is open already or waits for a window-state
+    // change, when the user has answered it.
+    void Close(std::function<void(bool canClose)> answered);
     // Schedules one paint of the client area, without erasing.
     void Invalidate();
 

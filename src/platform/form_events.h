@@ -52,6 +52,9 @@ public:
     FormEvents CloseRequested();
     FormEvents CloseQueryAnswered(bool canClose);
     bool CloseConsented() const { return closing_ == Closing::Quitting; }
+    // A close request is waiting for the open question's answer, or for the
+    // state change to end before it is asked.
+    bool CloseAnswerPending() const { return closing_ == Closing::Held || closing_ == Closing::Asking; }
 
 private:
     enum class Activation { Waiting, InHandler, Handled };

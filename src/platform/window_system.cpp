@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <wayland-client-core.h>
+#include <wayland-client-protocol.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,12 +16,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <chrono>
+#include <charconv>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace platform::window_system {
 namespace {
+
+constexpr std::chrono::milliseconds kCompositorLimit{2000};
 
 std::string EnvOr(const char* name, const char* fallback)
 {
@@ -112,6 +120,45 @@ std::optional<std::string> WaylandProblem()
     return std::nullopt;
 }
 
+// Why the compositor does not answer a round trip within the limit, or
+// nothing. EGL's own round trips wait for good: on a compositor that
+// accepts and never answers (or is stopped) the start would hang.
+std::optional<std::string> RoundTripProblem(wl_display* connection, const std::string& socket)
+{
+    bool done = false;
+    static const wl_callback_listener listener = {
+        [](void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }};
+    wl_callback* callback = wl_display_sync(connection);
+    if (callback) wl_callback_add_listener(callback, &listener, &done);
+    const auto end = std::chrono::steady_clock::now() + kCompositorLimit;
+    bool failed = !callback;
+    while (!done && !failed && std::chrono::steady_clock::now() < end) {
+        if (wl_display_prepare_read(connection) != 0) {
+            failed = wl_display_dispatch_pending(connection) < 0;
+            continue;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd fd{wl_display_get_fd(connection), POLLIN, 0};
+        if (wl_display_flush(connection) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(connection);
+            failed = true;
+            continue;
+        }
+        const int ready = ::poll(&fd, 1, int(left.count()));
+        if (ready <= 0) {
+            failed = ready < 0 && errno != EINTR;
+            wl_display_cancel_read(connection);
+            continue;
+        }
+        failed = wl_display_read_events(connection) < 0 || wl_display_dispatch_pending(connection) < 0;
+    }
+    if (callback) wl_callback_destroy(callback);
+    if (done) return std::nullopt;
+    if (failed) return "the Wayland compositor at \"" + socket + "\" broke the connection";
+    return "the Wayland compositor at \"" + socket + "\" did not answer within " +
+           std::to_string(kCompositorLimit.count() / 1000) + " s";
+}
+
 // What the toolkit's Wayland GL needs of EGL on the connection: a display,
 // desktop OpenGL, a configuration for window surfaces and a context (of
 // the default version, a compatibility one).
@@ -195,6 +242,32 @@ std::optional<std::string> DisplayProblem()
     return message + " (QT_QPA_PLATFORM=\"" + setting + "\")";
 }
 
+std::optional<std::string> ScaleFactorProblem(const char* value)
+{
+    if (!value || !*value) return std::nullopt;
+    // Read as the toolkit reads it: a plain decimal number, blanks around it.
+    std::string_view text(value);
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    if (text.starts_with('+')) text.remove_prefix(1);
+    double factor = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
+    const bool number = !text.empty() && end == text.data() + text.size() &&
+                        (error == std::errc() || error == std::errc::result_out_of_range);
+    const bool inRange = error == std::errc() && factor >= kMinScaleFactor && factor <= kMaxScaleFactor;
+    if (number && inRange) return std::nullopt;
+    char range[64];
+    std::snprintf(range, sizeof range, "the scale must be from %g to %g", kMinScaleFactor, kMaxScaleFactor);
+    // Shown on one line, and not at any length.
+    std::string shown(std::string_view(value).substr(0, 40));
+    for (char& c : shown)
+        if (std::iscntrl(static_cast<unsigned char>(c))) c = '?';
+    if (std::strlen(value) > shown.size()) shown += "...";
+    return "QT_SCALE_FACTOR \"" + shown + "\" is " + (number ? "out of range" : "not a number") + "; " +
+           range;
+}
+
 PlatformChoice ChoosePlatform(std::string_view setting, std::string_view waylandDisplay,
                               const std::function<bool()>& hasWaylandPlugin,
                               const std::function<std::optional<std::string>()>& nativeProblem)
@@ -212,7 +285,8 @@ std::optional<std::string> NativeWaylandProblem()
     if (!socket) return "XDG_RUNTIME_DIR is not set (Wayland)";
     wl_display* connection = wl_display_connect(nullptr);
     if (!connection) return "no Wayland compositor at \"" + *socket + "\"";
-    std::optional<std::string> problem = EglProblem(connection);
+    std::optional<std::string> problem = RoundTripProblem(connection, *socket);
+    if (!problem) problem = EglProblem(connection);
     wl_display_disconnect(connection);
     return problem;
 }

@@ -23,6 +23,16 @@ std::vector<std::string> PlatformNames(std::string_view setting);
 // compositor listening; no such platform plugin).
 std::optional<std::string> DisplayProblem();
 
+// The scale factors the program accepts in QT_SCALE_FACTOR: the toolkit
+// takes any number, and crashes or shows nothing at zero, below it or at
+// huge ones.
+inline constexpr double kMinScaleFactor = 0.25;
+inline constexpr double kMaxScaleFactor = 8;
+
+// Why the QT_SCALE_FACTOR value cannot be used (not a number, or outside
+// the range above), or nothing; unset or empty means no scaling asked for.
+std::optional<std::string> ScaleFactorProblem(const char* value);
+
 // The platform to start the toolkit on, and why the native Wayland one was
 // passed over when it was.
 struct PlatformChoice {
@@ -41,7 +51,9 @@ PlatformChoice ChoosePlatform(std::string_view setting, std::string_view wayland
 
 // Why no window with OpenGL can be made on the Wayland compositor, as the
 // toolkit would make one (EGL on the compositor's connection, a desktop
-// OpenGL context for window surfaces), or nothing. Leaves nothing open.
+// OpenGL context for window surfaces), or nothing. A compositor that does
+// not answer a round trip within 2 s is not asked further. Leaves nothing
+// open.
 std::optional<std::string> NativeWaylandProblem();
 
 // The choice for this process's environment, set in QT_QPA_PLATFORM.

@@ -586,6 +586,46 @@ private slots:
         QVERIFY(W(*form)->isVisible());
     }
 
+    void closeAnswerWaitsForTheQuestion_data()
+    {
+        QTest::addColumn<bool>("duringStateChange");
+        QTest::newRow("the exit question open") << false;
+        QTest::newRow("a window-state change waited for") << true;
+    }
+
+    // A close whose answer is waited for (the session's end) gets the user's
+    // answer to the question open or held, not a refusal at once.
+    void closeAnswerWaitsForTheQuestion()
+    {
+        QFETCH(bool, duringStateChange);
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        std::vector<bool> answers;
+        bool answeredAtOnce = true;
+        const auto close = [&] {
+            form->Close([&](bool canClose) { answers.push_back(canClose); });
+            answeredAtOnce = !answers.empty();
+        };
+        if (duringStateChange) {
+            answerer.Queue({QStringLiteral("&No"), 0, {}});
+            // Runs inside the wait for the window manager's answer.
+            QTimer::singleShot(0, W(*form), close);
+            form->N1->Click();
+            QVERIFY(FullScreenMode);
+            QVERIFY(QTest::qWaitFor([&] { return answerer.AllAnswered(); }, kSettleMs));
+        } else {
+            answerer.Queue({QStringLiteral("&No"), 0, close});
+            QTest::keyClick(W(*form), Qt::Key_Escape);
+            QVERIFY(answerer.AllAnswered());
+        }
+        QVERIFY(!answeredAtOnce);
+        QCOMPARE(answers, std::vector<bool>{false});
+        QCOMPARE(answerer.Seen().back().text, QStringLiteral("Are you sure to exit?"));
+        QCOMPARE(answerer.Seen().size(), std::size_t(2)); // the cursor box, then one question
+        QVERIFY(W(*form)->isVisible());
+        if (duringStateChange) QTest::keyClick(W(*form), Qt::Key_Escape); // back from full screen
+    }
+
     void activateRunsOnceAcrossWindows()
     {
         BoxAnswerer answerer;

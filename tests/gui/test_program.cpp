@@ -23,6 +23,7 @@
 #include "session_manager.h"
 #include "stalling_fs.h"
 #include "support/ani_fixtures.h"
+#include "support/silent_peer.h"
 
 using gui_support::RunTool;
 
@@ -351,6 +352,76 @@ private slots:
             QVERIFY2(err.contains("no Wayland compositor at \"" + runtime.path() + "/wayland-0\""), qPrintable(err));
     }
 
+    // A compositor that accepts and never answers: the program comes up on
+    // the X display after the limit, saying so once.
+    void silentCompositorFallsBackToX11()
+    {
+        QTemporaryDir runtime;
+        const QString socket = runtime.filePath("wayland-silent");
+        SilentPeer compositor(socket.toStdString());
+        QVERIFY(compositor.Listening());
+        // The Wayland plugin only has to be found: the probe decides first.
+        QTemporaryDir plugins;
+        QVERIFY(QDir(plugins.path()).mkpath("platforms"));
+        QFile plugin(plugins.filePath("platforms/libqwayland-generic.so"));
+        QVERIFY(plugin.open(QIODevice::WriteOnly));
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        const QByteArray pluginPath = qgetenv("QT_PLUGIN_PATH");
+        const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("WAYLAND_DISPLAY", socket.toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("QT_PLUGIN_PATH", plugins.path().toLocal8Bit());
+        RunningProgram program;
+        const bool started = program.Start(qEnvironmentVariable("DISPLAY"));
+        qunsetenv("WAYLAND_DISPLAY");
+        runtimeDir.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtimeDir);
+        pluginPath.isNull() ? qunsetenv("QT_PLUGIN_PATH") : qputenv("QT_PLUGIN_PATH", pluginPath);
+        if (!platform.isNull()) qputenv("QT_QPA_PLATFORM", platform);
+        QVERIFY(started);
+        QCOMPARE(compositor.Accepted(), 1);
+        const QString display = program.display;
+        if (const QString box = WindowId(display, "cubedemo4"); !box.isEmpty()) PressIn(display, box, "Return");
+        QCOMPARE(program.ErrorLines().filter("Wayland"),
+                 QStringList{"cubedemo4: the Wayland compositor at \"" + socket +
+                             "\" did not answer within 2 s, using XWayland"});
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void unusableScaleFactorExitsWithMessage_data()
+    {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("kind");
+        for (const char* factor : {"-1", "0", "1000", "1e308"}) QTest::newRow(factor) << factor << "out of range";
+        QTest::newRow("garbage") << "garbage" << "not a number";
+    }
+
+    // Told before the toolkit starts, on a display that works.
+    void unusableScaleFactorExitsWithMessage()
+    {
+        QFETCH(QString, factor);
+        QFETCH(QString, kind);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_SCALE_FACTOR", factor);
+        env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        p.setProcessEnvironment(env);
+        p.start(CUBEDEMO_EXE, {});
+        const bool ended = p.waitForFinished(kWaitMs);
+        if (!ended) p.kill();
+        p.waitForFinished();
+        QVERIFY2(ended, "still running");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+                 "cubedemo4: QT_SCALE_FACTOR \"" + factor + "\" is " + kind + "; the scale must be from 0.25 to 8\n");
+    }
+
     void withoutVisualExitsWithMessage_data()
     {
         QTest::addColumn<QStringList>("screen");
@@ -673,6 +744,55 @@ private slots:
         }
     }
 
+    void shutdownWhileTheQuestionIsOpen_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("keepsRunning");
+        QTest::newRow("No cancels the shutdown") << "Escape" << true;
+        QTest::newRow("Yes lets it go on") << "Return" << false;
+    }
+
+    // The exit question open when the session ends answers the shutdown
+    // too: nothing is answered before the user does.
+    void shutdownWhileTheQuestionIsOpen()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, keepsRunning);
+        SessionManager manager;
+        QVERIFY2(!manager.Address().isEmpty(), qPrintable(manager.Error()));
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, manager.Address()));
+        const QString display = program.display;
+        QVERIFY(WaitForClient(manager, 0));
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        const qsizetype before = manager.Events(0).size();
+        manager.SaveYourself(0, true, SessionManager::InteractAny);
+        QVERIFY(WaitForEvent(manager, 0, "interact-request"));
+        // Time for an early answer to arrive, if one were sent.
+        QTest::qWait(300);
+        QCOMPARE(manager.Events(0).mid(before), QStringList{"interact-request"});
+        QVERIFY(!WindowId(display, "Confirm").isEmpty()); // the one question
+
+        PressIn(display, confirm, answer);
+        QVERIFY2(WaitForEvent(manager, 0, "save-yourself-done success=1"), qPrintable(manager.Events(0).join(", ")));
+        QCOMPARE(manager.Events(0).mid(before, 3),
+                 (QStringList{"interact-request", QString("interact-done cancel=%1").arg(keepsRunning ? 1 : 0),
+                              "save-yourself-done success=1"}));
+        QVERIFY(QTest::qWaitFor([&] { return WindowId(display, "Confirm").isEmpty(); }, kWaitMs));
+        if (keepsRunning) {
+            const QImage shot = Grab(display, program.window);
+            QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
+            QCOMPARE(program.process.state(), QProcess::Running);
+            QVERIFY(!manager.Events(0).contains("close"));
+        } else {
+            QVERIFY(WaitForEnd(program.process));
+            QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.process.exitCode(), 0);
+        }
+    }
+
     void dieEndsTheProgram_data()
     {
         QTest::addColumn<QString>("state");
@@ -772,6 +892,54 @@ private slots:
         QCOMPARE(events.value(1), "register previous= id=" + manager.ClientId(0));
         QVERIFY(!manager.ClientId(0).isEmpty());
         manager.Die(0);
+        QVERIFY(WaitForEnd(program.process));
+        QCOMPARE(program.process.exitCode(), 0);
+    }
+
+    void unusableSessionManager_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("line"); // what is said; a trailing "*": that start
+        QTest::newRow("accepts and never answers") << "silent" << "no answer from \"%1\" within 2 s";
+        QTest::newRow("no address") << "%%garbage:::@@"
+                                    << "Could not open network socket (can't get address for %%garbage:::@@*";
+        QTest::newRow("a host that is not this one")
+            << "local/nosuchhost:/nonexistent" << "Could not open network socket (Cannot connect to non-local host nosuchhost)";
+        QTest::newRow("a line break in it") << "local/a\nb:/x" << "\"local/a?b:/x\" is not an address";
+    }
+
+    // The program starts without the manager, after one line of ours and
+    // none of the library's, and is not held longer than the limit.
+    void unusableSessionManager()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, line);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sm");
+        SilentPeer peer(path.toStdString());
+        QVERIFY(peer.Listening());
+        const QString address = kind == "silent" ? "local/" + QSysInfo::machineHostName() + ":" + path : kind;
+        line = "cubedemo4: session management error: " + line.replace("%1", address);
+
+        RunningProgram program;
+        QVERIFY(program.Start(qEnvironmentVariable("DISPLAY"), {}, address));
+        const QString display = program.display;
+        if (kind == "silent") QVERIFY(peer.Accepted() > 0);
+        // A cursor box that came after Start's wait.
+        if (const QString box = WindowId(display, "cubedemo4"); !box.isEmpty()) PressIn(display, box, "Return");
+        const QStringList errors = program.ErrorLines();
+        QVERIFY2(errors.filter("_IceTrans").isEmpty(), qPrintable(errors.join('\n')));
+        const QStringList said = errors.filter("session management");
+        QCOMPARE(said.size(), 1);
+        if (line.endsWith('*'))
+            QVERIFY2(said[0].startsWith(line.chopped(1)), qPrintable(said[0]));
+        else
+            QCOMPARE(said[0], line);
+
+        Tool(display, "wmctrl", {"-i", "-c", program.window});
+        QString confirm;
+        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
+        PressIn(display, confirm, "Return");
         QVERIFY(WaitForEnd(program.process));
         QCOMPARE(program.process.exitCode(), 0);
     }

@@ -6,12 +6,17 @@
 
 #include <cstdlib>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "platform/window_system.h"
+#include "support/silent_peer.h"
 
 using Names = std::vector<std::string>;
 Q_DECLARE_METATYPE(Names)
@@ -209,6 +214,59 @@ private slots:
         QCOMPARE(qgetenv("QT_QPA_PLATFORM"), platform);
         QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")),
                  QString(passedOver).replace("%1", runtime.path()));
+    }
+
+    // A compositor that accepts and never answers (or is stopped) is passed
+    // over once the limit is reached; the probe does not wait for good.
+    void silentCompositorPassedOver()
+    {
+        QTemporaryDir runtime;
+        const QString socket = runtime.filePath("wayland-silent");
+        SilentPeer compositor(socket.toStdString());
+        QVERIFY(compositor.Listening());
+        const Restore restore{"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+        qunsetenv("QT_QPA_PLATFORM");
+        qputenv("WAYLAND_DISPLAY", "wayland-silent");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        // On a thread of its own, so that a probe that hangs fails the test
+        // instead of holding it.
+        auto answer = std::make_shared<std::promise<platform::window_system::PlatformChoice>>();
+        auto chosen = answer->get_future();
+        std::thread([answer] { answer->set_value(platform::window_system::ChoosePlatform()); }).detach();
+        QVERIFY2(chosen.wait_for(std::chrono::seconds(10)) == std::future_status::ready, "the probe still waits");
+        const auto choice = chosen.get();
+        QCOMPARE(choice.platform, std::string("xcb"));
+        QCOMPARE(QString::fromStdString(choice.passedOver.value_or("")),
+                 "the Wayland compositor at \"" + socket + "\" did not answer within 2 s");
+        QCOMPARE(compositor.Accepted(), 1);
+    }
+
+    // What the toolkit would crash on, show nothing with, or not read at all
+    // is refused; the usual scales pass.
+    void scaleFactor_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("problem"); // empty: none
+        const QString range = "; the scale must be from 0.25 to 8";
+        for (const char* usable : {"1", "1.5", "2", "3", "0.25", "8", " 2 ", "+1.25", ".5", "2e0", ""})
+            QTest::newRow(usable) << QByteArray(usable) << QString();
+        for (const char* out : {"-1", "0", "-0", "0.2", "8.01", "1000", "1e308", "1e999", "-1e999", "nan", "inf"})
+            QTest::newRow(out) << QByteArray(out) << QString("QT_SCALE_FACTOR \"%1\" is out of range").arg(out) + range;
+        for (const char* garbage : {"abc", "1.5x", "1,5", "0x2", "2 3", "++1", " ", "e"})
+            QTest::newRow(garbage) << QByteArray(garbage) << QString("QT_SCALE_FACTOR \"%1\" is not a number").arg(garbage) + range;
+        QTest::newRow("a line break, shown as one line")
+            << QByteArray("1\n2") << "QT_SCALE_FACTOR \"1?2\" is not a number" + range;
+        QTest::newRow("a long value, cut") << QByteArray(5000, '9')
+                                           << "QT_SCALE_FACTOR \"" + QString(40, '9') + "...\" is out of range" + range;
+    }
+
+    void scaleFactor()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, problem);
+        const auto found = platform::window_system::ScaleFactorProblem(value.constData());
+        QCOMPARE(found ? QString::fromStdString(*found) : QString(), problem);
+        QVERIFY(!platform::window_system::ScaleFactorProblem(nullptr));
     }
 
     void sessionToRejoin_data()

@@ -14,6 +14,7 @@
 #include "platform/qt/form_native.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/session_client.h"
+#include "platform/qt/toolkit_messages.h"
 
 namespace platform {
 
@@ -56,6 +57,7 @@ Application::Application(int& argc, char** argv)
     const char* sessionManager = std::getenv("SESSION_MANAGER");
     const std::string manager = sessionManager ? sessionManager : "";
     unsetenv("SESSION_MANAGER");
+    qt::TellConnectionLossOnce();
     d = std::make_unique<Impl>(argc, argv);
     d->sessionManager = manager;
     if (argc > 0 && argv[0]) d->program = argv[0];
@@ -83,7 +85,7 @@ int Application::Run(Form& mainForm)
     // The end of the session asks through the form's close path, as a close
     // request of the window manager does.
     const qt::SessionClient session(d->sessionManager, d->sessionId, d->program,
-                                    [&mainForm] { return mainForm.Close(); });
+                                    [&mainForm](auto answered) { mainForm.Close(std::move(answered)); });
     return QApplication::exec();
 }
 

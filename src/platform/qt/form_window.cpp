@@ -170,6 +170,7 @@ void FormWindow::Raise(const FormEvents& events)
             bool canClose = true;
             if (form_.OnCloseQuery) form_.OnCloseQuery(canClose);
             Raise(order_.CloseQueryAnswered(canClose));
+            TellCloseAnswer(canClose);
             break;
         }
         case FormEvent::Quit: Terminate(); break;
@@ -386,10 +387,21 @@ QSize FormWindow::OuterDeviceSize() const
 
 void FormWindow::DestroyContents() { menu_.reset(); }
 
-bool FormWindow::RequestClose()
+bool FormWindow::RequestClose(std::function<void(bool canClose)> answered)
 {
+    if (answered) closeAnswerWaits_.push_back(std::move(answered));
     Raise(order_.CloseRequested());
+    // An open question, or one held for a state change, answers later.
+    if (!order_.CloseAnswerPending()) TellCloseAnswer(order_.CloseConsented());
     return order_.CloseConsented();
+}
+
+void FormWindow::TellCloseAnswer(bool canClose)
+{
+    // Those told may ask again.
+    std::vector<std::function<void(bool)>> waits;
+    waits.swap(closeAnswerWaits_);
+    for (const auto& answered : waits) answered(canClose);
 }
 
 void FormWindow::Invalidate() { Raise(order_.Invalidated()); }
@@ -536,6 +548,8 @@ void Form::Show() { native_->window.ShowForm(); }
 void Form::Hide() { native_->window.hide(); }
 
 bool Form::Close() { return native_->window.RequestClose(); }
+
+void Form::Close(std::function<void(bool canClose)> answered) { native_->window.RequestClose(std::move(answered)); }
 
 void Form::Invalidate()
 {

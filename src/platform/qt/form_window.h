@@ -8,8 +8,10 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/form.h"
 #include "platform/form_events.h"
@@ -42,7 +44,8 @@ public:
 
     void ShowForm();
     void DestroyContents();
-    bool RequestClose();
+    // answered, if given, is told the close query's answer once there is one.
+    bool RequestClose(std::function<void(bool canClose)> answered = {});
     void Invalidate();
     void SetState(Qt::WindowState state);
 
@@ -67,6 +70,7 @@ protected:
 
 private:
     void Raise(const FormEvents& events);
+    void TellCloseAnswer(bool canClose);
     void HandleKey(QKeyEvent* event);
     void ShowFramed();
     void ApplyFrame();
@@ -90,6 +94,7 @@ private:
     QSize reportedDeviceSize_; // at the last size notification
     QTimer activationDeadline_;
     QEventLoop* stateWait_ = nullptr;
+    std::vector<std::function<void(bool)>> closeAnswerWaits_;
     QString hint_;
     QTimer hintTimer_;
     QPoint hintPos_;

@@ -14,16 +14,19 @@ namespace platform::qt {
 // a close request, so it is kept off (see Application).
 //
 // A checkpoint saves nothing (there is no state) and asks nothing. A
-// shutdown that allows interaction asks closeQuery once the manager lets it;
-// false cancels the shutdown. Die ends the program.
+// shutdown that allows interaction asks closeQuery once the manager lets it,
+// and the shutdown waits for its answer (a question already open answers
+// it); false cancels the shutdown. Die ends the program.
 class SessionClient {
 public:
     // Registers with the manager at address (a SESSION_MANAGER value), as
     // client previousId again unless it is empty. program is restarted as
     // "program -session ID". Without a manager there it says so on stderr
-    // and does nothing.
+    // and does nothing; a manager that has not answered within 2 s counts
+    // as none. closeQuery asks, and tells its answer, now or later.
+    using CloseQuery = std::function<void(std::function<void(bool canClose)> answered)>;
     SessionClient(const std::string& address, const std::string& previousId, const std::string& program,
-                  std::function<bool()> closeQuery);
+                  CloseQuery closeQuery);
     ~SessionClient();
     SessionClient(const SessionClient&) = delete;
     SessionClient& operator=(const SessionClient&) = delete;
@@ -34,10 +37,13 @@ private:
     void ProcessMessages();
     void Disconnect();
     void Ask();
+    void Answer(bool canClose);
 
     void* connection_ = nullptr; // SmcConn
     std::unique_ptr<QSocketNotifier> notifier_;
-    std::function<bool()> closeQuery_;
+    CloseQuery closeQuery_;
+    // Answers that come after this is gone are dropped.
+    std::shared_ptr<SessionClient*> self_ = std::make_shared<SessionClient*>(this);
     std::string clientId_;
     bool saving_ = false; // a save-yourself still to be answered
     bool dying_ = false;
