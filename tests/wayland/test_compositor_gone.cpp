@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,7 +22,24 @@ constexpr int kWaitMs = 30000;
 QStringList AsUser(const QStringList& command)
 {
     if (::geteuid() != 0) return command;
-    return QStringList{"runuser", "-u", "nobody", "--"} + command;
+    return QStringList{"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"} + command;
+}
+
+// The program as nobody can run it: as root, a copy in folder with the
+// helpers it finds beside it (../libexec), since the build may sit in a
+// 0700 home.
+QString ReachableProgram(const QString& folder)
+{
+    const QString program = QStringLiteral(CUBEDEMO_EXE);
+    if (::geteuid() != 0) return program;
+    const QFileInfo info(program);
+    const QString app = folder + "/app";
+    QDir().mkpath(app);
+    QFile::copy(program, app + "/" + info.fileName());
+    const QString libexec = info.dir().absoluteFilePath("../libexec");
+    if (QFileInfo::exists(libexec)) QProcess::execute("cp", {"-r", libexec, folder + "/"});
+    QProcess::execute("chmod", {"-R", "a+rX", folder});
+    return app + "/" + info.fileName();
 }
 
 } // namespace
@@ -80,7 +98,7 @@ private slots:
         const QStringList programCommand = AsUser(
             {"env", "-i", "PATH=/usr/bin:/bin", "XDG_RUNTIME_DIR=" + clientRuntime,
              "WAYLAND_DISPLAY=" + runtime + "/wayland-1", "QT_QPA_PLATFORM=wayland", "LIBGL_ALWAYS_SOFTWARE=1",
-             CUBEDEMO_EXE});
+             ReachableProgram(work.filePath("reachable"))});
         program.start(programCommand.first(), programCommand.mid(1));
         QVERIFY(program.waitForStarted());
         // Up once sway shows its window.
