@@ -15,6 +15,8 @@ desktop=$data/cubedemo4.desktop
 skip=77
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# need TOOL PACKAGE: exits 77 (skipped), saying why, unless TOOL is installed.
+need() { command -v "$1" >/dev/null || { echo "SKIP: $1 is not installed ($2)"; exit $skip; }; }
 
 # Width and height of a PNG from its IHDR chunk, as "WxH".
 png_size() {
@@ -26,17 +28,17 @@ png_size() {
 
 case $check in
   desktop)
-    command -v desktop-file-validate >/dev/null || exit $skip
+    need desktop-file-validate desktop-file-utils
     # It prints hints as well as errors; anything printed fails.
     out=$(desktop-file-validate "$desktop" 2>&1) || fail "$out"
     [[ -z $out ]] || fail "$out"
     ;;
   metainfo)
-    command -v appstreamcli >/dev/null || exit $skip
+    need appstreamcli appstream
     appstreamcli validate --no-net --strict --explain "$metainfo"
     ;;
   manpage)
-    command -v man >/dev/null || exit $skip
+    need man man-db
     # The same run lintian makes: groff's warnings go to stderr.
     out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$data/cubedemo4.6" 2>&1 >/dev/null) ||
       fail "man could not format the page: $out"
