@@ -6,7 +6,7 @@
 # own. Fails on any failed test and on any sanitizer report, also from the
 # programs the tests start.
 #
-#   scripts/sanitize.sh
+#   scripts/sanitize.sh [--build-only]
 #   ASAN_BUILD_DIR=DIR                     (default: build-asan in the repo)
 set -euo pipefail
 
@@ -20,6 +20,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
 cmake --build "$build" -j"$(nproc)"
 # See the file: keeps Mesa's driver and Qt's plugins mapped until exit.
 gcc -shared -fPIC -O2 -Wall -Wextra -o "$build/keep_loaded.so" "$root/tests/sanitizers/keep_loaded.c"
+if [[ ${1:-} == --build-only ]]; then exit 0; fi
 
 # Every process writes its reports to a file of its own, in a folder of its
 # test's own, so a report from a program a test starts is not lost in that

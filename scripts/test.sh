@@ -17,12 +17,30 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh xfwm4 xfconf mutter kwin-x11 kwin-style-breeze dbus sway grim wtype weston xwayland \
   qt6-wayland libwayland-dev python3 desktop-file-utils appstream man-db util-linux
 bash scripts/build.sh
+started=$SECONDS
+phase() { echo "== $* ($((SECONDS - started)) s)"; }
 
+# The sanitizer build goes on meanwhile, on what the tests leave of the CPU.
+mkdir -p build
+nice -n 19 bash scripts/sanitize.sh --build-only >build/sanitizer-build.log 2>&1 &
+sanitizer_build=$!
+trap 'kill "$sanitizer_build" 2>/dev/null || true' EXIT
+
+phase "fuzzing the cursor reader"
 bash scripts/fuzz-smoke.sh
 
 status=0
+phase "ctest, $(nproc) jobs"
 ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)" || status=1
+phase "the sanitizer build"
+if ! wait "$sanitizer_build"; then
+  tail -50 build/sanitizer-build.log
+  echo "The sanitizer build failed (build/sanitizer-build.log)" >&2
+  exit 1
+fi
+phase "the sanitizer run"
 bash scripts/sanitize.sh || status=1
+phase "done"
 
 if ! skipped=$(bash tests/skipped.sh build build-asan); then
   echo "Skipped:"
