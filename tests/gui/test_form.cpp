@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStyleOptionFrame>
 #include <QToolTip>
 #include <QWindow>
 
@@ -40,6 +41,8 @@ struct Started {
     std::vector<std::string> events;
 };
 
+using platform::testing::PanelFrame;
+using platform::testing::PanelRect;
 using platform::testing::WidgetOf;
 
 QWidget* W(TfrmOPGLRC& form) { return WidgetOf(form); }
@@ -233,11 +236,13 @@ private slots:
         auto* bar = WidgetOf(*form->StatusBar1);
         QCOMPARE(bar->height(), 24);
         QCOMPARE(bar->geometry().bottom(), bar->parentWidget()->rect().bottom());
-        const auto panels = bar->findChildren<QLabel*>();
-        QCOMPARE(panels.size(), 7);
-        for (int i = 0; i < 6; ++i) QCOMPARE(panels[i]->width(), 70);
-        QVERIFY(panels[6]->geometry().right() >= bar->width() - 3); // the last reaches the end
-        QCOMPARE(panels[0]->frameShadow(), QFrame::Sunken);
+        for (int i = 0; i < 6; ++i) QCOMPARE(PanelRect(*form->StatusBar1, i).width(), 70);
+        QVERIFY(PanelRect(*form->StatusBar1, 6).right() >= bar->width() - 3); // the last reaches the end
+        for (int i = 0; i < 7; ++i) {
+            const QStyleOptionFrame frame = PanelFrame(*form->StatusBar1, i);
+            QCOMPARE(frame.frameShape, QFrame::Panel);
+            QVERIFY(frame.state & QStyle::State_Sunken);
+        }
         QCOMPARE(bar->toolTip().toStdString(), std::string(kHint));
 
         // The clock: Angle=5 first, then 10, ... 355 and 0, never 360.
@@ -246,6 +251,34 @@ private slots:
         QCOMPARE(angleTexts[70], QStringLiteral("Angle=355"));
         QCOMPARE(angleTexts[71], QStringLiteral("Angle=0"));
         QCOMPARE(angleTexts[72], QStringLiteral("Angle=5"));
+    }
+
+    // The bar paints its panels itself: each one, with every text it can
+    // show, one that does not fit and none, has the pixels of the sunken
+    // QLabel it stands for.
+    void panelsPaintAsSunkenLabels()
+    {
+        BoxAnswerer answerer;
+        auto form = StartForm(answerer);
+        QWidget* bar = WidgetOf(*form->StatusBar1);
+        QStringList texts = {"RX", "DThita", "Scale %", "Rx=0", "Ry=1", "dAngle=55", "dAngle=-5", "Depth=31",
+                             "Depth=2", "Scale=400%", "Scale=20%", "Scale=1234567890123%", ""};
+        for (int angle = -355; angle <= 355; angle += 5) texts << QStringLiteral("Angle=%1").arg(angle);
+        for (qsizetype k = 0; k < texts.size(); ++k) {
+            const int index = static_cast<int>(k % 7);
+            form->StatusBar1->SetPanelText(index, texts[k].toStdString());
+            const QRect place = PanelRect(*form->StatusBar1, index);
+            QLabel label(texts[k]);
+            label.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label.setContentsMargins(2, 0, 2, 0);
+            label.setTextFormat(Qt::PlainText);
+            label.setFont(bar->font());
+            label.setPalette(bar->palette());
+            label.resize(place.size());
+            const QImage want = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage got = bar->grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(got == want, qPrintable(QStringLiteral("panel %1 with \"%2\"").arg(index).arg(texts[k])));
+        }
     }
 
     void menuCaptionsDecoded()
@@ -309,18 +342,17 @@ private slots:
         // Narrow, the panels keep their places and the bar cuts them off.
         W(*form)->resize(200, 300);
         QVERIFY(QTest::qWaitFor([&] { return W(*form)->width() == 200; }, kSettleMs));
-        const auto panels = WidgetOf(*form->StatusBar1)->findChildren<QLabel*>();
-        for (int i = 1; i < panels.size(); ++i) {
-            QCOMPARE(panels[i]->x(), panels[i - 1]->geometry().right() + 3);
-            QCOMPARE(panels[i - 1]->width(), 70);
+        const auto panel = [&](int i) { return PanelRect(*form->StatusBar1, i); };
+        for (int i = 1; i < 7; ++i) {
+            QCOMPARE(panel(i).x(), panel(i - 1).right() + 3);
+            QCOMPARE(panel(i - 1).width(), 70);
         }
         W(*form)->resize(700, 500);
         QVERIFY(QTest::qWaitFor(
             [&] { return ViewWidth == W(*form)->frameGeometry().width() && W(*form)->width() == 700; }, kSettleMs));
         // Wide again, the last panel reaches the end and every panel the bar's height.
-        QCOMPARE(panels.last()->geometry().right(), WidgetOf(*form->StatusBar1)->width() - 1);
-        for (const QLabel* panel : panels)
-            QCOMPARE(panel->geometry().bottom(), WidgetOf(*form->StatusBar1)->height() - 1);
+        QCOMPARE(panel(6).right(), WidgetOf(*form->StatusBar1)->width() - 1);
+        for (int i = 0; i < 7; ++i) QCOMPARE(panel(i).bottom(), WidgetOf(*form->StatusBar1)->height() - 1);
         glGetIntegerv(GL_VIEWPORT, viewport);
         QCOMPARE(viewport[0], 0);
         QCOMPARE(viewport[1], 0);
@@ -679,6 +711,9 @@ private slots:
         QCOMPARE(bar->childCount(), 7);
         QCOMPARE(bar->child(6)->text(QAccessible::Name), QStringLiteral("Scale=120%"));
         QCOMPARE(bar->child(2)->text(QAccessible::Name), QStringLiteral("Rz=1"));
+        QCOMPARE(bar->child(3)->role(), QAccessible::StaticText);
+        QCOMPARE(bar->indexOfChild(bar->child(5)), 5);
+        QCOMPARE(bar->child(4)->parent(), bar);
         // The scene has a name and a description.
         QAccessibleInterface* window = QAccessible::queryAccessibleInterface(W(*form));
         bool sceneFound = false;

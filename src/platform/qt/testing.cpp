@@ -33,6 +33,13 @@ QWidget* WidgetOf(const StatusBar& bar)
     return const_cast<qt::StatusBarWidget*>(dynamic_cast<const qt::StatusBarWidget*>(&bar));
 }
 
+QRect PanelRect(const StatusBar& bar, int index) { return dynamic_cast<const qt::StatusBarWidget&>(bar).PanelRect(index); }
+
+QStyleOptionFrame PanelFrame(const StatusBar& bar, int index)
+{
+    return dynamic_cast<const qt::StatusBarWidget&>(bar).PanelFrame(index);
+}
+
 QWindow* SurfaceOf(const DeviceContext& dc) { return qt::SurfaceOf(dc); }
 
 qt::AnimatedCursor* RegisteredCursor(int index) { return qt::RegisteredCursor(index); }

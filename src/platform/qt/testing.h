@@ -5,6 +5,8 @@
 // the public types, and failures that cannot be had on demand. Defined in
 // testing.cpp, which only tests link.
 
+class QRect;
+class QStyleOptionFrame;
 class QWidget;
 class QWindow;
 
@@ -23,6 +25,9 @@ namespace testing {
 QWidget* WidgetOf(const Form& form);
 QWindow* ClientSurfaceOf(const Form& form);
 QWidget* WidgetOf(const StatusBar& bar);
+// A panel's place in its bar, and what its bevel is drawn from.
+QRect PanelRect(const StatusBar& bar, int index);
+QStyleOptionFrame PanelFrame(const StatusBar& bar, int index);
 QWindow* SurfaceOf(const DeviceContext& dc);
 qt::AnimatedCursor* RegisteredCursor(int index);
 // The next switch-on of a timer fails as if no timer were left.
