@@ -213,6 +213,17 @@ bool WaitForEnd(QProcess& process)
     return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs);
 }
 
+// Closes window through the window manager and answers Yes: the program
+// ends normally, with 0.
+bool ClosedWithYes(const QString& display, const QString& window, QProcess& process)
+{
+    Tool(display, "wmctrl", {"-i", "-c", window});
+    QString confirm;
+    if (!WaitForWindow(display, "Confirm", &confirm)) return false;
+    PressIn(display, confirm, "Return");
+    return WaitForEnd(process) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 } // namespace
 
 class TestProgram : public QObject {
@@ -385,12 +396,7 @@ private slots:
         QCOMPARE(program.ErrorLines().filter("Wayland"),
                  QStringList{"cubedemo4: the Wayland compositor at \"" + socket +
                              "\" did not answer within 2 s, using XWayland"});
-        Tool(display, "wmctrl", {"-i", "-c", program.window});
-        QString confirm;
-        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
-        PressIn(display, confirm, "Return");
-        QVERIFY(WaitForEnd(program.process));
-        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(ClosedWithYes(display, program.window, program.process));
     }
 
     void unusableScaleFactorExitsWithMessage_data()
@@ -568,12 +574,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != before; }, kWaitMs)); // still turning
 
         // The window manager's close request: Enter answers Yes and ends it.
-        Tool(display, "wmctrl", {"-i", "-c", program.window});
-        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
-        PressIn(display, confirm, "Return");
-        QVERIFY(program.process.waitForFinished(kWaitMs));
-        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(ClosedWithYes(display, program.window, program.process));
     }
 
     void closeAskedWhileTheCursorFileStalls_data()
@@ -671,11 +672,7 @@ private slots:
         const QImage before = Grab(display, window);
         QVERIFY(QTest::qWaitFor([&] { return Grab(display, window) != before; }, kWaitMs)); // turning
 
-        Tool(display, "wmctrl", {"-i", "-c", window});
-        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
-        PressIn(display, confirm, "Return");
-        QVERIFY(program.process.waitForFinished(kWaitMs));
-        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(ClosedWithYes(display, window, program.process));
     }
 
     void sessionRequests_data()
@@ -841,12 +838,7 @@ private slots:
         const QImage shot = Grab(display, program.window);
         QVERIFY(QTest::qWaitFor([&] { return Grab(display, program.window) != shot; }, kWaitMs));
         QCOMPARE(program.process.state(), QProcess::Running);
-        Tool(display, "wmctrl", {"-i", "-c", program.window});
-        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
-        PressIn(display, confirm, "Return");
-        QVERIFY(WaitForEnd(program.process));
-        QCOMPARE(program.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(ClosedWithYes(display, program.window, program.process));
     }
 
     // Restarted as it asked to be, the program is the same client again.
@@ -936,12 +928,7 @@ private slots:
         else
             QCOMPARE(said[0], line);
 
-        Tool(display, "wmctrl", {"-i", "-c", program.window});
-        QString confirm;
-        QVERIFY(WaitForWindow(display, "Confirm", &confirm));
-        PressIn(display, confirm, "Return");
-        QVERIFY(WaitForEnd(program.process));
-        QCOMPARE(program.process.exitCode(), 0);
+        QVERIFY(ClosedWithYes(display, program.window, program.process));
     }
 
     void displayWithoutGlxStillRuns_data()
@@ -984,12 +971,7 @@ private slots:
             QCOMPARE(cursor.size(), QFile::exists(cursorFile) ? 0 : 1);
             if (!cursor.isEmpty())
                 QCOMPARE(cursor[0], "cubedemo4: cursor file " + cursorFile + " not loaded: no such file");
-            Tool(display, "wmctrl", {"-i", "-c", program.window});
-            QString confirm;
-            QVERIFY(WaitForWindow(display, "Confirm", &confirm));
-            PressIn(display, confirm, "Return");
-            QVERIFY(program.process.waitForFinished(kWaitMs));
-            QCOMPARE(program.process.exitCode(), 0);
+            QVERIFY(ClosedWithYes(display, program.window, program.process));
         }
     }
 };

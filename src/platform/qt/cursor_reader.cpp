@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/descriptor.h"
 #include "platform/qt/input_hold.h"
 
 extern char** environ;
@@ -44,18 +45,6 @@ std::string ReaderPath()
     // build tree has the same layout). Never looked up in PATH.
     return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/" CUBEDEMO_CURSOR_READER;
 }
-
-// Closes the descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { ::close(fd_); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-private:
-    int fd_;
-};
 
 // Starts the reader on name: the read end of its pipe (non-blocking), or -1
 // with the reason in error.
