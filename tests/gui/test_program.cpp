@@ -596,7 +596,10 @@ private slots:
     {
         QFETCH(QString, end);
         QFETCH(bool, interruptsIgnored);
-        if (QProcess::execute("unshare", {"--mount", "true"}) != 0) QSKIP("no mount namespace to be had");
+        // As a user, the mount namespace comes with a user namespace of its own.
+        QStringList unshare{"--mount"};
+        if (::geteuid() != 0) unshare << "--map-root-user";
+        if (QProcess::execute("unshare", unshare + QStringList{"true"}) != 0) QSKIP("no mount namespace to be had");
         QTemporaryDir dir;
         using namespace ani_fixtures;
         StallingFs fs(StallingFs::Hold::Read, AniFile({.frames = {CursorFile(DibImage(Filled(32, 0xFFFF0000), 32))}}),
@@ -615,7 +618,7 @@ private slots:
         program.process.setProcessEnvironment(env);
         const QString setUp = QStringLiteral("mount -t tmpfs tmpfs /mnt && mkdir -p /mnt/f/ImageLib/AniIcon && "
                                              "mount --bind \"$1\" /mnt/f/ImageLib/AniIcon || exit 77; exec \"$2\"");
-        program.process.start("unshare", {"--mount", "--", "sh", "-c", setUp, "sh", dir.path(), CUBEDEMO_EXE});
+        program.process.start("unshare", unshare + QStringList{"--", "sh", "-c", setUp, "sh", dir.path(), CUBEDEMO_EXE});
         QVERIFY(program.process.waitForStarted());
         QVERIFY2(
             QTest::qWaitFor([&] { return fs.Holding() || program.process.state() == QProcess::NotRunning; }, kWaitMs),
