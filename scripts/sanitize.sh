@@ -48,9 +48,10 @@ lsan=(
   print_suppressions=0            # no list of what was suppressed
 )
 join() { local IFS=:; echo "$*"; }
-export ASAN_OPTIONS=$(join "${asan[@]}")
-export UBSAN_OPTIONS=$(join "${ubsan[@]}")
-export LSAN_OPTIONS=$(join "${lsan[@]}")
+ASAN_OPTIONS=$(join "${asan[@]}")
+UBSAN_OPTIONS=$(join "${ubsan[@]}")
+LSAN_OPTIONS=$(join "${lsan[@]}")
+export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 # The GUI tests under openbox; not the desktop or Wayland tests, whose window
 # managers and compositors would get the preloaded shim.

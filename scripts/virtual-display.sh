@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # Sourced by the run and test scripts: starts Xvfb with a window manager on a
 # free display and exports VDISPLAY (e.g. ":57") and VDISPLAY_PIDS.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # SPDX-License-Identifier: MIT
 # What the Wayland test scripts share, sourced after they set case_name
 # (and scale, where they have one).
@@ -129,4 +130,5 @@ expect_angle_moving() {
 }
 
 # Sourced whole: the scripts check this before they go on.
+# shellcheck disable=SC2034 # read by the scripts that source this
 common_loaded=1

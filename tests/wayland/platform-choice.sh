@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The platform the program picks on a Wayland session, on a headless sway of
 # its own with XWayland, seen from outside in sway's window tree:

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the program natively on Wayland, on a headless sway of its own, and
 # checks one thing through screenshots (grim), typed keys (wtype) and sway's

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs the program natively on a headless weston of its own, where Qt draws
 # the title bar itself, and checks one thing through screenshots
